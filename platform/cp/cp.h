@@ -1,0 +1,56 @@
+// The control-program layer: memory objects, module resources, files, paths,
+// semaphores and threads over POSIX, with the OS/2 result codes.
+#pragma once
+#include "platform/cp/cpdefs.h"
+
+extern "C" {
+
+// Memory objects. Every object is its own mapping; decommitted pages are inaccessible,
+// read-only pages fault on a write.
+APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
+APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag);
+APIRET DosFreeMem(PVOID pb);
+APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
+
+// Module resources: a module registers its constant tables once (normally from a static
+// initialiser) and is then found by name or by the address of any of its code.
+APIRET CpRegisterModule(PCSZ pszModuleName, const CPRESOURCE* paResources, ULONG cResources,
+                        PHMODULE phmod);
+APIRET DosQueryModuleHandle(PCSZ pszModuleName, PHMODULE phmod);
+APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb);
+APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, PULONG pcb);
+APIRET DosFreeResource(PVOID pb);
+
+// Files.
+APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
+APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET DosWrite(HFILE hf, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
+APIRET DosClose(HFILE hf);
+APIRET DosResetBuffer(HFILE hf);   // flushes the file to disk
+APIRET DosDupHandle(HFILE hf, PHFILE phfNew);
+APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
+APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
+APIRET DosMove(PCSZ pszOld, PCSZ pszNew);   // renames, replacing an existing target
+APIRET DosDelete(PCSZ pszFileName);
+APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
+
+// Drive-letter paths over the host file system. By default C: is "/".
+// Host paths ("/home/a/x.gif") are accepted wherever a name comes in.
+APIRET CpHostPath(PCSZ pszName, char* pszHost, ULONG cbHost);     // any form -> host form
+APIRET CpDrivePath(PCSZ pszName, char* pszDrive, ULONG cbDrive);  // any form -> full drive form
+APIRET CpMapDrive(char chDrive, PCSZ pszHostRoot);                // maps a drive to a host folder
+
+// Event semaphores.
+APIRET DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL fState);
+APIRET DosCloseEventSem(HEV hev);
+APIRET DosPostEventSem(HEV hev);
+APIRET DosResetEventSem(HEV hev, PULONG pulPostCt);
+APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout);
+
+// Threads and time.
+APIRET DosSleep(ULONG msec);
+APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);
+APIRET DosWaitThread(TID* ptid, ULONG option);
+
+}  // extern "C"
