@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a group of tasks needs: build, test, peers (benchmarks), fuzz.
+# Quick when everything is there already: apt-get runs only for what is missing.
+set -euo pipefail
+
+packages_build="g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libcups2-dev fonts-dejavu-core"
+packages_test="xvfb xauth x11-utils xclip xdotool cups printer-driver-cups-pdf poppler-utils imagemagick python3-pil libtiff-tools netpbm giflib-tools"
+packages_peers="imagemagick graphicsmagick libvips-tools netpbm libtiff-tools giflib-tools python3-pil hyperfine"
+packages_fuzz="clang libclang-rt-14-dev"
+
+wanted=""
+for group in "$@"; do
+  var="packages_${group}"
+  wanted="$wanted ${!var}"
+done
+
+missing=""
+for pkg in $wanted; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  case "$status" in
+    *"ok installed"*) ;;
+    *) missing="$missing $pkg" ;;
+  esac
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing" >&2
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
