@@ -1,8 +1,0 @@
-// Placeholder until the bmp format lands: the reader recognises nothing.
-#include "imagelib/formats/formats.h"
-
-LONG ReadBMP(PBYTE, ULONG, PBITMAPDATAHEADER*, PULONG) { return ERR_NOFORMAT; }
-LONG ReadBitmapArray(PBYTE, ULONG, PBITMAPDATAHEADER*, PULONG) { return ERR_NOFORMAT; }
-LONG WriteOS2BMP1(PBITMAPDATAHEADER, PVOID*, PULONG) { return ERR_UNSUPPORTED; }
-LONG WriteOS2BMP2(PBITMAPDATAHEADER, PVOID*, PULONG) { return ERR_UNSUPPORTED; }
-LONG WriteWinBMP(PBITMAPDATAHEADER, PVOID*, PULONG) { return ERR_UNSUPPORTED; }

@@ -1,0 +1,51 @@
+// Inside the BMP family: the description the header readers produce and the pixel converters.
+#pragma once
+#include "imagelib/formats/formats.h"
+#include "platform/cp/cpdefs.h"
+
+#define BMP_FILEHEADER_SIZE 14
+
+// What a header reader found, in a form common to the three variants.
+struct BMPLAYOUT {
+    ULONG idFormat;       // FMT_OS2BMP1, FMT_OS2BMP2 or FMT_WINBMP
+    ULONG cx;
+    ULONG cy;
+    bool fTopDown;        // rows stored top row first (a negative Windows height)
+    ULONG cBitCount;      // 1, 4 or 8
+    ULONG ulCompression;  // 0 none, 1 RLE8, 2 RLE4
+    ULONG cColors;        // colour table entries to take, 1 to 256
+    ULONG offColors;      // colour table offset in the file
+    ULONG cbColorEntry;   // 3 (blue, green, red) or 4 (and options)
+    ULONG offBits;        // pixel data offset in the file
+};
+
+// Little-endian fields of the file bytes.
+inline ULONG BmpGet16(const BYTE* pb) { return pb[0] | pb[1] << 8; }
+inline ULONG BmpGet32(const BYTE* pb) { return pb[0] | pb[1] << 8 | pb[2] << 16 | (ULONG)pb[3] << 24; }
+inline void BmpPut16(PBYTE pb, ULONG ul) { pb[0] = (BYTE)ul; pb[1] = (BYTE)(ul >> 8); }
+inline void BmpPut32(PBYTE pb, ULONG ul) { BmpPut16(pb, ul); BmpPut16(pb + 2, ul >> 16); }
+
+// Bytes of one packed row of cx pixels at cBits bits, padded to 4 bytes.
+inline uint64_t BmpRowBytes(ULONG cx, ULONG cBits) { return ((uint64_t)cx * cBits + 31) / 32 * 4; }
+
+// Header readers: fill the layout from the file, or return ERR_UNSUPPORTED / ERR_INTEGRITY.
+// The caller has checked that the 14-byte file header and the 4-byte header size are present.
+LONG ReadHeaderOS2v1(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout);
+LONG ReadHeaderOS2v2(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout);
+LONG ReadHeaderWindows(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout);
+
+// Builds the block described by the layout: checks the colour table and the pixel data
+// against the file, allocates, copies the palette and converts the pixels.
+LONG ReadBitmapBody(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PBITMAPDATAHEADER* ppbmd);
+
+// Uncompressed rows to the 8-bit pixel area; source rows are ((bits * cx + 31) / 32) * 4 bytes
+// apart, taken from the last row first when fTopDown.
+void ExpandPixels1(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
+void ExpandPixels4(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
+void CopyPixels8(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
+
+// Run-length data to the 8-bit pixel area (zero-filled beforehand). Returns 0, or
+// ERR_INTEGRITY when a run would write past a row's end or the last row, or the data ends
+// before the end-of-picture code.
+LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy);
+LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy);

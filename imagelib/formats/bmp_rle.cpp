@@ -1,0 +1,119 @@
+// Run-length coded BMP data (8 and 4 bits) to the 8-bit pixel area, kept inside the picture.
+#include <cstring>
+#include "imagelib/formats/bmp.h"
+
+namespace {
+
+// The decoding position and the bounds it must stay within.
+struct RLESTATE {
+    const BYTE* pb;
+    const BYTE* pbEnd;
+    PBYTE pbArea;
+    uint64_t ulStride, cx, cy;
+    uint64_t x = 0, y = 0;   // wide enough that deltas never wrap
+
+    bool Has(uint64_t cb) const { return (uint64_t)(pbEnd - pb) >= cb; }
+    // Where cPixels pixels go at the position, or nullptr if they would leave the picture.
+    PBYTE Target(uint64_t cPixels) const {
+        if (y >= cy || x + cPixels > cx) return nullptr;
+        return pbArea + y * ulStride + x;
+    }
+};
+
+enum class Escape { Continue, End, Fault };
+
+// The escape codes after a zero byte, common to both depths; literal runs go to pfnLiteral.
+Escape HandleEscape(RLESTATE& st, BYTE bCode, bool (*pfnLiteral)(RLESTATE&, ULONG)) {
+    switch (bCode) {
+    case 0:   // end of line
+        st.x = 0;
+        st.y++;
+        return Escape::Continue;
+    case 1:   // end of picture
+        return Escape::End;
+    case 2:   // delta
+        if (!st.Has(2)) return Escape::Fault;
+        st.x += st.pb[0];
+        st.y += st.pb[1];
+        st.pb += 2;
+        return Escape::Continue;
+    default:
+        return pfnLiteral(st, bCode) ? Escape::Continue : Escape::Fault;
+    }
+}
+
+// Skips the padding that keeps literal runs at an even length; a file may end without it.
+void SkipPadding(RLESTATE& st, ULONG cbLiteral) {
+    if ((cbLiteral & 1) && st.Has(1)) st.pb++;
+}
+
+bool Literal8(RLESTATE& st, ULONG cPixels) {
+    PBYTE pbOut = st.Target(cPixels);
+    if (!pbOut || !st.Has(cPixels)) return false;
+    std::memcpy(pbOut, st.pb, cPixels);
+    st.pb += cPixels;
+    st.x += cPixels;
+    SkipPadding(st, cPixels);
+    return true;
+}
+
+bool Literal4(RLESTATE& st, ULONG cPixels) {
+    const ULONG cbPacked = (cPixels + 1) / 2;
+    PBYTE pbOut = st.Target(cPixels);
+    if (!pbOut || !st.Has(cbPacked)) return false;
+    for (ULONG i = 0; i < cPixels; i++) {
+        const BYTE b = st.pb[i / 2];
+        pbOut[i] = (i & 1) ? (b & 0x0F) : (b >> 4);
+    }
+    st.pb += cbPacked;
+    st.x += cPixels;
+    SkipPadding(st, cbPacked);
+    return true;
+}
+
+bool Run8(RLESTATE& st, ULONG cPixels, BYTE bValue) {
+    PBYTE pbOut = st.Target(cPixels);
+    if (!pbOut) return false;
+    std::memset(pbOut, bValue, cPixels);
+    st.x += cPixels;
+    return true;
+}
+
+bool Run4(RLESTATE& st, ULONG cPixels, BYTE bValue) {
+    PBYTE pbOut = st.Target(cPixels);
+    if (!pbOut) return false;
+    const BYTE abPair[2] = {(BYTE)(bValue >> 4), (BYTE)(bValue & 0x0F)};
+    for (ULONG i = 0; i < cPixels; i++) pbOut[i] = abPair[i & 1];
+    st.x += cPixels;
+    return true;
+}
+
+LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy,
+            bool (*pfnRun)(RLESTATE&, ULONG, BYTE), bool (*pfnLiteral)(RLESTATE&, ULONG)) {
+    RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy};
+    while (st.Has(2)) {
+        const BYTE bCount = st.pb[0];
+        const BYTE bValue = st.pb[1];
+        st.pb += 2;
+        if (bCount != 0) {
+            if (!pfnRun(st, bCount, bValue)) return ERR_INTEGRITY;
+            continue;
+        }
+        switch (HandleEscape(st, bValue, pfnLiteral)) {
+        case Escape::Continue: break;
+        case Escape::End: return NO_ERROR;
+        case Escape::Fault: return ERR_INTEGRITY;
+        }
+    }
+    return ERR_INTEGRITY;   // the data ended before the end-of-picture code
+}
+
+}  // namespace
+
+LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy) {
+    return Decode(pbData, cbData, pbArea, cx, cy, Run8, Literal8);
+}
+
+LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy) {
+    return Decode(pbData, cbData, pbArea, cx, cy, Run4, Literal4);
+}

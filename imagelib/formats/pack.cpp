@@ -1,0 +1,62 @@
+// Row converters between the 8-bit pixel area of a block and packed 1-, 4- and n-bit rows.
+#include "imagelib/formats/formats.h"
+
+namespace {
+
+ULONG PackedRowBytes(ULONG cx, ULONG cBits) { return (ULONG)(((uint64_t)cx * cBits + 31) / 32 * 4); }
+
+// Pixel i of a source row, or 0 past the row's stride (so a packed byte never reads beyond it).
+inline BYTE RowPixel(const BYTE* pbRow, ULONG ulStride, ULONG i) { return i < ulStride ? pbRow[i] : 0; }
+
+}  // namespace
+
+void PackPixels1(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
+    const ULONG ulStride = Stride(cx);
+    const ULONG cbDestRow = PackedRowBytes(cx, 1);
+    const ULONG cbUsed = (cx + 7) / 8;
+    for (ULONG y = 0; y < cy; y++) {
+        const BYTE* pbRow = pbArea + (size_t)y * ulStride;
+        PBYTE pbOut = pbDest + (size_t)y * cbDestRow;
+        for (ULONG i = 0; i < cbUsed; i++) {
+            // Read all eight pixels before the store: the destination may be the source.
+            BYTE b = 0;
+            const ULONG x0 = i * 8;
+            for (ULONG k = 0; k < 8; k++) b = (BYTE)(b << 1 | (RowPixel(pbRow, ulStride, x0 + k) & 1));
+            pbOut[i] = b;
+        }
+    }
+}
+
+void PackPixels4(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
+    const ULONG ulStride = Stride(cx);
+    const ULONG cbDestRow = PackedRowBytes(cx, 4);
+    const ULONG cbUsed = (cx + 1) / 2;
+    for (ULONG y = 0; y < cy; y++) {
+        const BYTE* pbRow = pbArea + (size_t)y * ulStride;
+        PBYTE pbOut = pbDest + (size_t)y * cbDestRow;
+        for (ULONG i = 0; i < cbUsed; i++) {
+            const BYTE bHigh = pbRow[2 * i] & 0x0F;
+            const BYTE bLow = RowPixel(pbRow, ulStride, 2 * i + 1) & 0x0F;
+            pbOut[i] = (BYTE)(bHigh << 4 | bLow);
+        }
+    }
+}
+
+void ExpandBits(const BYTE* pbSource, PBYTE pbDest, ULONG cCount, ULONG cBits) {
+    if (cBits == 8) {
+        for (ULONG i = 0; i < cCount; i++) pbDest[i] = pbSource[i];
+        return;
+    }
+    const ULONG ulMask = (1u << cBits) - 1;
+    ULONG ulAccumulator = 0;   // bits not yet taken, right-aligned
+    ULONG cHeld = 0;
+    for (ULONG i = 0; i < cCount; i++) {
+        if (cHeld < cBits) {
+            ulAccumulator = ulAccumulator << 8 | *pbSource++;
+            cHeld += 8;
+        }
+        cHeld -= cBits;
+        pbDest[i] = (BYTE)(ulAccumulator >> cHeld & ulMask);
+        ulAccumulator &= (1u << cHeld) - 1;
+    }
+}

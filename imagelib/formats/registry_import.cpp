@@ -1,0 +1,87 @@
+// IMPORTBITMAP: reads a whole file, recognises it by its first bytes and hands it to its reader.
+#include "imagelib/formats/registry.h"
+#include "platform/cp/cp.h"
+
+namespace {
+
+const ULONG flOpenImport = OPEN_FLAGS_NO_CACHE | OPEN_FLAGS_SEQUENTIAL | OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY;
+const ULONG flBufferAttributes = PAG_READ | PAG_WRITE | PAG_EXECUTE | PAG_COMMIT | OBJ_TILE;
+
+bool IsWhite(RGB2 rgb) { return rgb.bRed == 255; }
+
+// A black-and-white palette that lists more than two entries (the colours repeated) would
+// leave pixel indices above 1, which every consumer that packs bit 0 shows wrongly: reduce
+// it to its two colours, the first entry's colour first, and renumber the pixels.
+void ReduceMonoPalette(PBITMAPDATAHEADER pbmd) {
+    const ULONG cColors = pbmd->bmp2.cclrUsed;
+    if (cColors <= 2) return;
+    const bool fFirstWhite = IsWhite(pbmd->argbColor[0]);
+    BYTE abMap[256] = {};
+    RGB2 argbNew[2] = {pbmd->argbColor[0], {}};
+    argbNew[1].bRed = argbNew[1].bGreen = argbNew[1].bBlue = fFirstWhite ? 0 : 255;
+    bool fSecondSeen = false;
+    for (ULONG i = 0; i < cColors; i++) {
+        if (IsWhite(pbmd->argbColor[i]) == fFirstWhite) continue;
+        abMap[i] = 1;
+        if (!fSecondSeen) argbNew[1] = pbmd->argbColor[i];
+        fSecondSeen = true;
+    }
+    for (ULONG i = cColors; i < 256; i++) abMap[i] = 1;   // not reached by valid pixels
+    pbmd->argbColor[0] = argbNew[0];
+    pbmd->argbColor[1] = argbNew[1];
+    for (ULONG i = 2; i < cColors; i++) pbmd->argbColor[i] = RGB2{};
+    pbmd->bmp2.cclrUsed = 2;
+    TranslatePixels(BlockPixels(pbmd), BlockPixels(pbmd), pbmd->bmp2.cx, pbmd->bmp2.cy, abMap);
+}
+
+void ClassifyAndCompact(PBITMAPDATAHEADER pbmd) {
+    pbmd->ulColorMode = DETERMINEPALETTE(pbmd);
+    if (pbmd->ulColorMode == MODE_MONO) {
+        ReduceMonoPalette(pbmd);
+    } else {
+        CompactPalette(pbmd);
+    }
+}
+
+// Reads the open file whole into a fresh zero-filled buffer and runs its reader on it.
+LONG ReadOpenFile(HFILE hf, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+    FILESTATUS3 fs{};
+    APIRET rc = DosQueryFileInfo(hf, FIL_STANDARD, &fs, sizeof(fs));
+    if (rc != NO_ERROR) return (LONG)rc;
+    if (fs.cbFile == 0) return ERR_NOFORMAT;
+    // The buffer is at least 4096 bytes, so the signature tests never look past it.
+    ULONG cbBuffer = fs.cbFileAlloc > fs.cbFile ? fs.cbFileAlloc : fs.cbFile;
+    if (cbBuffer < PAG_SIZE) cbBuffer = PAG_SIZE;
+    PVOID pvBuffer = nullptr;
+    rc = DosAllocMem(&pvBuffer, cbBuffer, flBufferAttributes);
+    if (rc != NO_ERROR) return (LONG)rc;
+    ULONG cbRead = 0;
+    LONG lResult = (LONG)DosRead(hf, pvBuffer, cbBuffer, &cbRead);
+    if (lResult == NO_ERROR) {
+        PBYTE pbFile = static_cast<PBYTE>(pvBuffer);
+        PFNREADER pfnReader = cbRead > 0 ? ChooseReader(pbFile) : nullptr;
+        lResult = pfnReader ? pfnReader(pbFile, cbRead, ppbmd, pidFormat) : ERR_NOFORMAT;
+    }
+    DosFreeMem(pvBuffer);
+    return lResult;
+}
+
+}  // namespace
+
+extern "C" LONG IMPORTBITMAP(PCSZ pszFileName, PBITMAPDATAHEADER* ppbmdNew, PULONG pidFormat) {
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    APIRET rc = DosOpen(pszFileName, &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                        flOpenImport, nullptr);
+    if (rc != NO_ERROR) return (LONG)rc;
+    PBITMAPDATAHEADER pbmd = nullptr;
+    ULONG idFormat = 0;
+    LONG lResult = ReadOpenFile(hf, &pbmd, &idFormat);
+    if (lResult == NO_ERROR) {
+        ClassifyAndCompact(pbmd);
+        *ppbmdNew = pbmd;
+        *pidFormat = idFormat;
+    }
+    DosClose(hf);
+    return lResult;
+}
