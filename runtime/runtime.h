@@ -9,6 +9,8 @@ extern "C" {
 // Tagged heap: every allocation and release carries the caller's source file and line.
 void* RtAlloc(size_t cb, const char* pszFile, int iLine);
 void RtFree(void* pv, const char* pszFile, int iLine);
+// Blocks of the tagged heap not yet released and their bytes: lets tests find leaks.
+void RtHeapStats(size_t* pcBlocks, size_t* pcbBytes);
 
 // Assertion report: writes the expression, file and line to standard error and ends the program.
 [[noreturn]] void RtAssertFail(const char* pszExpr, const char* pszFile, int iLine);

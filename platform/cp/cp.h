@@ -11,6 +11,8 @@ APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
 APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag);
 APIRET DosFreeMem(PVOID pb);
 APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
+// Objects allocated and not yet freed, and their bytes (whole pages): lets tests find leaks.
+APIRET CpQueryMemObjects(PULONG pcObjects, PULONG pcbTotal);
 
 // Module resources: a module registers its constant tables once (normally from a static
 // initialiser) and is then found by name or by the address of any of its code.

@@ -54,6 +54,9 @@
 #define OBJ_TILE 0x00000040
 #define PAG_DEFAULT 0x00000400
 #define PAG_SIZE 4096
+#define PAG_SHARED 0x00002000   // DosQueryMem results
+#define PAG_FREE 0x00004000
+#define PAG_BASE 0x00010000
 
 // DosOpen action flags.
 #define OPEN_ACTION_FAIL_IF_EXISTS 0x0000

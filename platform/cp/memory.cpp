@@ -1,0 +1,188 @@
+// Memory objects: each object is its own anonymous mapping. Reserved or decommitted pages are
+// PROT_NONE, committed pages carry the protection asked for, so a write to a read-only page or
+// a touch of a decommitted gap really faults. A table maps each base address to its object.
+#include "platform/cp/cp.h"
+
+#include <sys/mman.h>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr ULONG kAccessBits = PAG_READ | PAG_WRITE | PAG_EXECUTE;
+constexpr ULONG kAllocBits = kAccessBits | PAG_GUARD | PAG_COMMIT | OBJ_TILE;
+constexpr ULONG kSetBits = kAccessBits | PAG_GUARD | PAG_COMMIT | PAG_DECOMMIT | PAG_DEFAULT;
+
+struct MemObject {
+    ULONG cbObject;                 // whole pages
+    ULONG flAlloc;                  // access bits given at allocation
+    std::vector<ULONG> aflPage;     // per page: 0 when not committed, else access bits
+};
+
+std::mutex g_lock;
+std::map<uintptr_t, MemObject> g_objects;
+
+int ProtectionOf(ULONG fl) {
+    if (fl == 0) return PROT_NONE;
+    int prot = 0;
+    if (fl & PAG_READ) prot |= PROT_READ;
+    if (fl & PAG_WRITE) prot |= PROT_READ | PROT_WRITE;
+    // Pictures and file images are data: execute access is granted as read access only.
+    if (fl & PAG_EXECUTE) prot |= PROT_READ;
+    return prot;
+}
+
+// Rounds cb up to whole pages; false when the result does not fit in 32 bits.
+bool RoundToPages(ULONG cb, ULONG* pcbRounded) {
+    uint64_t cbRounded = (uint64_t(cb) + PAG_SIZE - 1) & ~uint64_t(PAG_SIZE - 1);
+    if (cbRounded > 0xFFFFFFFFull) return false;
+    *pcbRounded = ULONG(cbRounded);
+    return true;
+}
+
+// The object that holds the address, or nullptr.
+std::map<uintptr_t, MemObject>::iterator FindContaining(uintptr_t addr) {
+    auto it = g_objects.upper_bound(addr);
+    if (it == g_objects.begin()) return g_objects.end();
+    --it;
+    if (addr - it->first >= it->second.cbObject) return g_objects.end();
+    return it;
+}
+
+// Applies the page states [iFirst, iEnd) of an object to its mapping, merging equal runs.
+bool ApplyProtection(uintptr_t base, const MemObject& obj, size_t iFirst, size_t iEnd) {
+    size_t i = iFirst;
+    while (i < iEnd) {
+        size_t j = i + 1;
+        while (j < iEnd && obj.aflPage[j] == obj.aflPage[i]) ++j;
+        void* p = reinterpret_cast<void*>(base + i * PAG_SIZE);
+        if (mprotect(p, (j - i) * PAG_SIZE, ProtectionOf(obj.aflPage[i])) != 0) return false;
+        i = j;
+    }
+    return true;
+}
+
+APIRET CheckSetFlags(ULONG flag) {
+    if (flag & ~kSetBits) return ERROR_INVALID_PARAMETER;
+    if ((flag & PAG_COMMIT) && (flag & PAG_DECOMMIT)) return ERROR_INVALID_PARAMETER;
+    if ((flag & PAG_DECOMMIT) && (flag & (kAccessBits | PAG_DEFAULT))) return ERROR_INVALID_PARAMETER;
+    if (!(flag & PAG_DECOMMIT) && !(flag & (kAccessBits | PAG_DEFAULT))) return ERROR_INVALID_PARAMETER;
+    return NO_ERROR;
+}
+
+APIRET Decommit(uintptr_t base, MemObject& obj, size_t iFirst, size_t iEnd) {
+    for (size_t i = iFirst; i < iEnd; ++i)
+        if (obj.aflPage[i] == 0) return ERROR_ACCESS_DENIED;
+    void* p = reinterpret_cast<void*>(base + iFirst * PAG_SIZE);
+    size_t cb = (iEnd - iFirst) * PAG_SIZE;
+    // Give the pages back; they read as zero when committed again.
+    if (mprotect(p, cb, PROT_NONE) != 0 || madvise(p, cb, MADV_DONTNEED) != 0)
+        return ERROR_ACCESS_DENIED;
+    for (size_t i = iFirst; i < iEnd; ++i) obj.aflPage[i] = 0;
+    return NO_ERROR;
+}
+
+APIRET Commit(uintptr_t base, MemObject& obj, size_t iFirst, size_t iEnd, ULONG flAccess) {
+    for (size_t i = iFirst; i < iEnd; ++i)
+        if (obj.aflPage[i] != 0) return ERROR_ACCESS_DENIED;
+    for (size_t i = iFirst; i < iEnd; ++i) obj.aflPage[i] = flAccess;
+    return ApplyProtection(base, obj, iFirst, iEnd) ? NO_ERROR : ERROR_NOT_ENOUGH_MEMORY;
+}
+
+// Changes the protection of the committed pages only; pages of a decommitted gap inside the
+// range stay inaccessible, so a whole block with its gap can be made read-only in one call.
+APIRET Protect(uintptr_t base, MemObject& obj, size_t iFirst, size_t iEnd, ULONG flAccess) {
+    for (size_t i = iFirst; i < iEnd; ++i)
+        if (obj.aflPage[i] != 0) obj.aflPage[i] = flAccess;
+    return ApplyProtection(base, obj, iFirst, iEnd) ? NO_ERROR : ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+extern "C" {
+
+APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
+    if (ppb == nullptr || cb == 0) return ERROR_INVALID_PARAMETER;
+    if ((flag & ~kAllocBits) || !(flag & kAccessBits)) return ERROR_INVALID_PARAMETER;
+    ULONG cbObject;
+    if (!RoundToPages(cb, &cbObject)) return ERROR_NOT_ENOUGH_MEMORY;
+    ULONG flAccess = flag & kAccessBits;
+    bool fCommit = (flag & PAG_COMMIT) != 0;
+    void* p = mmap(nullptr, cbObject, fCommit ? ProtectionOf(flAccess) : PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
+    try {
+        MemObject obj{cbObject, flAccess,
+                      std::vector<ULONG>(cbObject / PAG_SIZE, fCommit ? flAccess : 0)};
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_objects.emplace(reinterpret_cast<uintptr_t>(p), std::move(obj));
+    } catch (...) {
+        munmap(p, cbObject);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    *ppb = p;
+    return NO_ERROR;
+}
+
+APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag) {
+    if (cb == 0) return ERROR_INVALID_PARAMETER;
+    APIRET rc = CheckSetFlags(flag);
+    if (rc != NO_ERROR) return rc;
+    uintptr_t addr = reinterpret_cast<uintptr_t>(pb);
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = FindContaining(addr);
+    if (it == g_objects.end()) return ERROR_INVALID_ADDRESS;
+    uintptr_t base = it->first;
+    MemObject& obj = it->second;
+    uint64_t offEnd = uint64_t(addr - base) + cb;
+    if (offEnd > obj.cbObject) return ERROR_INVALID_ADDRESS;
+    size_t iFirst = (addr - base) / PAG_SIZE;
+    size_t iEnd = size_t((offEnd + PAG_SIZE - 1) / PAG_SIZE);
+    ULONG flAccess = (flag & PAG_DEFAULT) ? obj.flAlloc : (flag & kAccessBits);
+    if (flag & PAG_DECOMMIT) return Decommit(base, obj, iFirst, iEnd);
+    if (flag & PAG_COMMIT) return Commit(base, obj, iFirst, iEnd, flAccess);
+    return Protect(base, obj, iFirst, iEnd, flAccess);
+}
+
+APIRET DosFreeMem(PVOID pb) {
+    uintptr_t addr = reinterpret_cast<uintptr_t>(pb);
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = g_objects.find(addr);
+    if (it == g_objects.end()) return ERROR_INVALID_ADDRESS;
+    munmap(pb, it->second.cbObject);
+    g_objects.erase(it);
+    return NO_ERROR;
+}
+
+APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
+    if (pcb == nullptr || pFlag == nullptr) return ERROR_INVALID_PARAMETER;
+    uintptr_t addr = reinterpret_cast<uintptr_t>(pb) & ~uintptr_t(PAG_SIZE - 1);
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto it = FindContaining(addr);
+    if (it == g_objects.end()) return ERROR_INVALID_ADDRESS;
+    const MemObject& obj = it->second;
+    size_t iFirst = (addr - it->first) / PAG_SIZE;
+    size_t iEnd = iFirst + 1;
+    uint64_t cbWanted = *pcb == 0 ? obj.cbObject : *pcb;
+    while (iEnd < obj.aflPage.size() && obj.aflPage[iEnd] == obj.aflPage[iFirst] &&
+           (iEnd - iFirst) * uint64_t(PAG_SIZE) < cbWanted)
+        ++iEnd;
+    ULONG fl = obj.aflPage[iFirst] != 0 ? (obj.aflPage[iFirst] | PAG_COMMIT) : obj.flAlloc;
+    if (iFirst == 0) fl |= PAG_BASE;
+    *pcb = ULONG((iEnd - iFirst) * PAG_SIZE);
+    *pFlag = fl;
+    return NO_ERROR;
+}
+
+APIRET CpQueryMemObjects(PULONG pcObjects, PULONG pcbTotal) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    uint64_t cb = 0;
+    for (const auto& entry : g_objects) cb += entry.second.cbObject;
+    if (pcObjects) *pcObjects = ULONG(g_objects.size());
+    if (pcbTotal) *pcbTotal = cb > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(cb);
+    return NO_ERROR;
+}
+
+}  // extern "C"

@@ -1,0 +1,11 @@
+// Assertion report: the failed expression with its source file and line, then the program ends.
+#include "runtime/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" [[noreturn]] void RtAssertFail(const char* pszExpr, const char* pszFile, int iLine) {
+    std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", pszExpr, pszFile, iLine);
+    std::fflush(stderr);
+    std::abort();
+}
