@@ -1,6 +1,84 @@
-// Placeholder until the tiff format lands: the reader recognises nothing.
-#include "imagelib/formats/formats.h"
+// The TIFF reader: one sample of 1 to 8 bits per pixel, uncompressed, LZW or PackBits strips,
+// with a colour map or a grey ramp. Only the first directory is read.
+#include "imagelib/formats/tiff.h"
 
-LONG ReadTIFFIntel(PBYTE, ULONG, PBITMAPDATAHEADER*, PULONG) { return ERR_NOFORMAT; }
-LONG ReadTIFFMotorola(PBYTE, ULONG, PBITMAPDATAHEADER*, PULONG) { return ERR_NOFORMAT; }
-LONG WriteTIFF(PBITMAPDATAHEADER, PVOID*, PULONG) { return ERR_UNSUPPORTED; }
+namespace {
+
+const RGB2 rgbBlack = {0, 0, 0, 0};
+const RGB2 rgbWhite = {255, 255, 255, 0};
+
+void SetColorMap(const TIFFVALUES& tv, PBITMAPDATAHEADER pbmd) {
+    ULONG n = tv.cValues / 3;
+    for (ULONG i = 0; i < n && i < 256; i++) {
+        RGB2& rgb = pbmd->argbColor[i];
+        rgb.bRed = (BYTE)(TiffValue(tv, i) >> 8);
+        rgb.bGreen = (BYTE)(TiffValue(tv, n + i) >> 8);
+        rgb.bBlue = (BYTE)(TiffValue(tv, 2 * n + i) >> 8);
+        rgb.fcOptions = 0;
+    }
+}
+
+void SetGreyRamp(ULONG cBits, bool fWhiteIsZero, PBITMAPDATAHEADER pbmd) {
+    ULONG cColors = 1u << cBits, ulStep = 255 / (cColors - 1);
+    for (ULONG i = 0; i < cColors; i++) {
+        BYTE bLevel = (BYTE)(i * ulStep);
+        if (fWhiteIsZero) bLevel = (BYTE)(255 - bLevel);
+        pbmd->argbColor[i] = {bLevel, bLevel, bLevel, 0};
+    }
+}
+
+// A 1-bit file without a colour map gets black and white; grey files their ramp.
+void SetPalette(const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd) {
+    pbmd->bmp2.cclrUsed = 1u << ti.cBits;
+    if (ti.tvColors.cValues && (ti.cBits > 1 || ti.ulPhotometric == 3)) {
+        SetColorMap(ti.tvColors, pbmd);
+    } else if (ti.cBits == 1) {
+        pbmd->argbColor[0] = rgbBlack;
+        pbmd->argbColor[1] = rgbWhite;
+    } else {
+        SetGreyRamp(ti.cBits, ti.ulPhotometric == 0, pbmd);
+    }
+}
+
+// White-is-zero black and white: index 1 (white) where the file has 0.
+void InvertMonoPixels(PBITMAPDATAHEADER pbmd) {
+    PBYTE pb = BlockPixels(pbmd);
+    for (ULONG i = 0; i < pbmd->bmp2.cbImage; i++) pb[i] ^= 1;
+}
+
+}  // namespace
+
+LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd) {
+    if (cb < 8) return ERR_INTEGRITY;
+    if (pb[0] == 'M' && pb[1] == 'M') {
+        LONG rc = ConvertTIFFByteOrder(pb, cb);
+        if (rc) return rc;
+    } else if (pb[0] != 'I' || pb[1] != 'I') {
+        return ERR_INTEGRITY;
+    }
+    TIFFIMAGE ti;
+    LONG rc = ParseTIFFDirectory(pb, cb, &ti);
+    if (rc) return rc;
+    PBITMAPDATAHEADER pbmd;
+    rc = AllocateBlock(ti.cx, ti.cy, &pbmd);
+    if (rc) return rc;
+    SetPalette(ti, pbmd);
+    rc = ReadTIFFStrips(pb, cb, ti, pbmd);
+    if (rc) {
+        DosFreeMem(pbmd);
+        return rc;
+    }
+    if (ti.cBits == 1 && ti.ulPhotometric == 0) InvertMonoPixels(pbmd);
+    *ppbmd = pbmd;
+    return 0;
+}
+
+LONG ReadTIFFIntel(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+    LONG rc = ReadTIFFData(pbFile, cbFile, ppbmd);
+    if (!rc) *pidFormat = FMT_TIFF;
+    return rc;
+}
+
+LONG ReadTIFFMotorola(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+    return ReadTIFFIntel(pbFile, cbFile, ppbmd, pidFormat);
+}

@@ -1,0 +1,109 @@
+// Decoding the strips of a TIFF into the rows of a data block. Each strip is decoded (or, when
+// uncompressed, read in place) and its rows copied to the block from the top row downward.
+#include <cstring>
+#include "imagelib/formats/tiff.h"
+
+namespace {
+
+struct STRIPREADER {
+    const BYTE* pb;      // the TIFF bytes
+    ULONG cb;
+    const TIFFIMAGE* pti;
+    ULONG cbRow;         // bytes of one row in the file
+    PBYTE pbStrip;       // decoding buffer of cRowsPerStrip rows, or null
+    ULONG cbStrip;
+    PBITMAPDATAHEADER pbmd;
+};
+
+BYTE ReverseBits(BYTE b) {
+    b = (BYTE)((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = (BYTE)((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return (BYTE)((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// Finds the rows of one strip: decoded into the strip buffer, or where they lie in the file.
+LONG LocateStripRows(STRIPREADER& sr, ULONG ulOffset, ULONG cRows, const BYTE** ppbRows) {
+    if (ulOffset >= sr.cb) return ERR_INTEGRITY;
+    const BYTE* pbData = sr.pb + ulOffset;
+    ULONG cbData = sr.cb - ulOffset;
+    ULONG cbRows = cRows * sr.cbRow;
+    switch (sr.pti->ulCompression) {
+    case TIFF_COMPRESSION_LZW: {
+        ULONG cbDecoded;
+        if (DecodeTIFFLZW(pbData, cbData, sr.pbStrip, sr.cbStrip, &cbDecoded) || cbDecoded < cbRows)
+            return ERR_INTEGRITY;
+        *ppbRows = sr.pbStrip;
+        return 0;
+    }
+    case TIFF_COMPRESSION_PACKBITS:
+        if (DecodePackBits(pbData, cbData, sr.pbStrip, sr.cbRow, cRows, nullptr)) return ERR_INTEGRITY;
+        *ppbRows = sr.pbStrip;
+        return 0;
+    default:
+        if (cbRows > cbData) return ERR_INTEGRITY;
+        if (sr.pbStrip) {
+            std::memcpy(sr.pbStrip, pbData, cbRows);
+            pbData = sr.pbStrip;
+        }
+        *ppbRows = pbData;
+        return 0;
+    }
+}
+
+// Undoes the horizontal predictor and the reversed bit order in the strip buffer.
+void PrepareRows(const STRIPREADER& sr, ULONG cRows) {
+    ULONG cb = cRows * sr.cbRow;
+    if (sr.pti->ulPredictor == 2) {
+        for (PBYTE pbRow = sr.pbStrip; pbRow < sr.pbStrip + cb; pbRow += sr.cbRow) {
+            for (ULONG i = 1; i < sr.cbRow; i++) pbRow[i] = (BYTE)(pbRow[i] + pbRow[i - 1]);
+        }
+    }
+    if (sr.pti->ulFillOrder == 2 && sr.pti->cBits < 8) {
+        for (ULONG i = 0; i < cb; i++) sr.pbStrip[i] = ReverseBits(sr.pbStrip[i]);
+    }
+}
+
+void CopyRows(const STRIPREADER& sr, const BYTE* pbRows, ULONG yFirst, ULONG cRows) {
+    ULONG cx = sr.pti->cx, cy = sr.pti->cy, cbStride = Stride(cx);
+    PBYTE pbPixels = BlockPixels(sr.pbmd);
+    for (ULONG r = 0; r < cRows; r++, pbRows += sr.cbRow) {
+        PBYTE pbDest = pbPixels + (size_t)(cy - 1 - (yFirst + r)) * cbStride;
+        if (sr.pti->cBits == 8) std::memcpy(pbDest, pbRows, cx);
+        else ExpandBits(pbRows, pbDest, cx, sr.pti->cBits);
+    }
+}
+
+LONG ReadStrips(STRIPREADER& sr) {
+    const TIFFIMAGE& ti = *sr.pti;
+    for (ULONG s = 0; s < ti.tvStrips.cValues; s++) {
+        uint64_t yFirst = (uint64_t)s * ti.cRowsPerStrip;
+        if (yFirst >= ti.cy) break;
+        ULONG cRows = ti.cy - (ULONG)yFirst < ti.cRowsPerStrip ? ti.cy - (ULONG)yFirst : ti.cRowsPerStrip;
+        const BYTE* pbRows;
+        LONG rc = LocateStripRows(sr, TiffValue(ti.tvStrips, s), cRows, &pbRows);
+        if (rc) return rc;
+        if (sr.pbStrip) PrepareRows(sr, cRows);
+        CopyRows(sr, pbRows, (ULONG)yFirst, cRows);
+    }
+    return 0;
+}
+
+}  // namespace
+
+LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd) {
+    STRIPREADER sr = {pb, cb, &ti, 0, nullptr, 0, pbmd};
+    sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
+    bool fCoded = ti.ulCompression != TIFF_COMPRESSION_NONE;
+    if (fCoded || (ti.ulFillOrder == 2 && ti.cBits < 8)) {
+        uint64_t cbStrip = (uint64_t)sr.cbRow * ti.cRowsPerStrip;
+        if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+        sr.cbStrip = (ULONG)cbStrip;
+        PVOID pv;
+        APIRET rc = DosAllocMem(&pv, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE);
+        if (rc) return (LONG)rc;
+        sr.pbStrip = static_cast<PBYTE>(pv);
+    }
+    LONG rc = ReadStrips(sr);
+    if (sr.pbStrip) DosFreeMem(sr.pbStrip);
+    return rc;
+}
