@@ -4,9 +4,20 @@
 #include <vector>
 #include "imagelib/morlane2.h"
 
+enum OperationKind {
+    OP_MIRROR,      // left-right
+    OP_INVERT,      // upside down
+    OP_ROTATE,      // a quarter turn clockwise
+    OP_NEGATIVE,
+    OP_RESIZE,      // to ulA x ulB pixels
+    OP_RESIZE_PERCENT,  // to ulA percent of each side
+    OP_CROP,        // alRect: left, bottom, right (exclusive), top (exclusive)
+    OP_CONVERT,     // conversion mode ulA
+};
+
 struct Operation {
-    int iKind = 0;          // which operation (operations.cpp's own numbering)
-    ULONG ulA = 0, ulB = 0; // sizes, percentages or modes
+    OperationKind kind = OP_MIRROR;
+    ULONG ulA = 0, ulB = 0;
     LONG alRect[4] = {0, 0, 0, 0};
 };
 
@@ -16,7 +27,8 @@ struct Operation {
 int ParseOperationOption(int argc, char** argv, int* pi, std::vector<Operation>& ops, std::string& strError);
 
 // Applies the operations in order; *ppbmd is replaced by each result (the previous block
-// freed). Returns 0, or a library code with the reason in strError.
+// freed). Returns 0, or a library code with the reason in strError; *ppbmd is then the last
+// good picture, still owned by the caller.
 LONG ApplyOperations(const std::vector<Operation>& ops, PBITMAPDATAHEADER* ppbmd, std::string& strError);
 
 // The lines of --help that describe the operation options.
