@@ -1,0 +1,217 @@
+// The GIF code-stream decoder: variable-width LZW codes from length-prefixed sub-blocks,
+// written straight into the picture's rows.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include "imagelib/formats/gif.h"
+
+static_assert(std::endian::native == std::endian::little, "the code reader loads words little-endian");
+
+namespace {
+
+const ULONG ulNoCode = GIF_MAX_CODES;
+const ULONG cMaxBits = 12;
+
+// Codes least significant bit first from the data bytes of consecutive sub-blocks; the length
+// bytes are skipped, so a code may straddle two sub-blocks. Bits held above cHeld are either
+// zero or the very bits that the next loads bring in.
+class SubBlockReader {
+public:
+    SubBlockReader(const BYTE* pbBlocks, const BYTE* pbEnd)
+        : pbNext_(pbBlocks), pbBlockEnd_(pbBlocks), pbEnd_(pbEnd) {}
+
+    // Makes cBits bits available; false when the data stops first.
+    bool Fill(ULONG cBits) {
+        while (cHeld_ < cBits)
+            if (!Load()) return false;
+        return true;
+    }
+    ULONG Take(ULONG cBits) {
+        ULONG ulCode = (ULONG)ullBits_ & ((1u << cBits) - 1);
+        ullBits_ >>= cBits;
+        cHeld_ -= cBits;
+        return ulCode;
+    }
+
+private:
+    bool Load() {
+        if (pbNext_ == pbBlockEnd_ && !NextBlock()) return false;
+        if (pbBlockEnd_ - pbNext_ >= 8) {
+            uint64_t ullWord;
+            std::memcpy(&ullWord, pbNext_, 8);
+            ullBits_ |= ullWord << cHeld_;
+            ULONG cBytes = (63 - cHeld_) >> 3;
+            pbNext_ += cBytes;
+            cHeld_ += cBytes * 8;
+        } else {
+            ullBits_ |= (uint64_t)*pbNext_++ << cHeld_;
+            cHeld_ += 8;
+        }
+        return true;
+    }
+    // Steps over the next length byte; false at the zero-length terminator or the end of the file.
+    bool NextBlock() {
+        if (fEnded_ || pbNext_ >= pbEnd_) return false;
+        size_t cb = *pbNext_++;
+        size_t cbLeft = (size_t)(pbEnd_ - pbNext_);
+        if (cb == 0 || cbLeft == 0) {
+            fEnded_ = true;
+            return false;
+        }
+        pbBlockEnd_ = pbNext_ + (cb < cbLeft ? cb : cbLeft);
+        return true;
+    }
+
+    const BYTE* pbNext_;
+    const BYTE* pbBlockEnd_;
+    const BYTE* pbEnd_;
+    uint64_t ullBits_ = 0;
+    ULONG cHeld_ = 0;
+    bool fEnded_ = false;
+};
+
+struct PASS {
+    ULONG yFirst;
+    ULONG cyStep;
+};
+const PASS apassInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+const PASS apassSequential[] = {{0, 1}};
+
+// Places decoded pixels row by row into the image rectangle, in sequential or interlaced row
+// order, discarding what falls outside the picture.
+class RowWriter {
+public:
+    explicit RowWriter(const GIFTARGET* ptarget) : target_(*ptarget) {
+        ppass_ = target_.fInterlaced ? apassInterlaced : apassSequential;
+        cPasses_ = target_.fInterlaced ? 4 : 1;
+        cxVisible_ = target_.xLeft < target_.cxPicture ? std::min(target_.cx, target_.cxPicture - target_.xLeft) : 0;
+        if (target_.cy == 0)
+            fComplete_ = true;
+        else
+            StartRow();
+    }
+
+    bool Complete() const { return fComplete_; }
+
+    // When a string of cb pixels fits the visible part of the current row, reserves it and
+    // returns the address just after it; otherwise nullptr and nothing is reserved.
+    PBYTE Reserve(ULONG cb) {
+        if (x_ + cb > cxRow_) return nullptr;
+        PBYTE pbEnd = pbRow_ + x_ + cb;
+        x_ += cb;
+        if (x_ == target_.cx) NextRow();
+        return pbEnd;
+    }
+
+    // Any string: split at row ends, clipped to the picture.
+    void Put(const BYTE* pb, ULONG cb) {
+        while (cb != 0 && !fComplete_) {
+            ULONG cbRow = std::min(cb, target_.cx - x_);
+            if (x_ < cxRow_) std::memcpy(pbRow_ + x_, pb, std::min(cbRow, cxRow_ - x_));
+            x_ += cbRow;
+            pb += cbRow;
+            cb -= cbRow;
+            if (x_ == target_.cx) NextRow();
+        }
+    }
+
+private:
+    void StartRow() {
+        x_ = 0;
+        ULONG yPicture = target_.yTop + y_;
+        if (cxVisible_ != 0 && yPicture < target_.cyPicture) {
+            ULONG yMemory = target_.cyPicture - 1 - yPicture;
+            pbRow_ = target_.pbArea + (size_t)yMemory * Stride(target_.cxPicture) + target_.xLeft;
+            cxRow_ = cxVisible_;
+        } else {
+            pbRow_ = nullptr;
+            cxRow_ = 0;
+        }
+    }
+    void NextRow() {
+        y_ += ppass_[iPass_].cyStep;
+        while (y_ >= target_.cy) {
+            if (++iPass_ == cPasses_) {
+                fComplete_ = true;
+                cxRow_ = 0;
+                return;
+            }
+            y_ = ppass_[iPass_].yFirst;
+        }
+        StartRow();
+    }
+
+    GIFTARGET target_;
+    const PASS* ppass_;
+    ULONG cPasses_;
+    ULONG iPass_ = 0;
+    ULONG y_ = 0;          // image row being filled
+    ULONG x_ = 0;          // pixels of it done
+    ULONG cxVisible_;      // pixels of each row inside the picture
+    ULONG cxRow_ = 0;      // of the current row (0 when the row lies below the picture)
+    PBYTE pbRow_ = nullptr;
+    bool fComplete_ = false;
+};
+
+// Writes code ulCode's string, walking its prefix chain from the last pixel back.
+inline void PutString(ULONG ulCode, GIFDICTIONARY* pdict, RowWriter* pout) {
+    ULONG cb = pdict->ausLength[ulCode];
+    PBYTE pb = pout->Reserve(cb);
+    const bool fDirect = pb != nullptr;
+    if (!fDirect) pb = pdict->abStack + GIF_MAX_CODES;
+    for (ULONG i = cb; i != 0; --i) {
+        *--pb = pdict->abSuffix[ulCode];
+        ulCode = pdict->ausPrefix[ulCode];
+    }
+    if (!fDirect) pout->Put(pb, cb);
+}
+
+void SetRoots(GIFDICTIONARY* pdict, const BYTE* pbColors, ULONG cColors) {
+    for (ULONG i = 0; i < cColors; ++i) {
+        pdict->ausPrefix[i] = 0;
+        pdict->ausLength[i] = 1;
+        pdict->abSuffix[i] = pbColors[i];
+        pdict->abFirst[i] = pbColors[i];
+    }
+}
+
+}  // namespace
+
+LONG DecodeGIFStream(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, const BYTE* pbColors,
+                     ULONG cColors, const GIFTARGET* ptarget, GIFDICTIONARY* pdict) {
+    RowWriter out(ptarget);
+    SubBlockReader in(pbBlocks, pbEnd);
+    SetRoots(pdict, pbColors, cColors);
+    const ULONG ulClear = 1u << cbMinCode, ulEnd = ulClear + 1;
+    ULONG ulNext = ulClear + 2, cBits = cbMinCode + 1, ulLimit = 1u << cBits;
+    ULONG ulPrev = ulNoCode;  // as after a clear code
+    while (!out.Complete()) {
+        if (!in.Fill(cBits)) return 0;
+        ULONG ulCode = in.Take(cBits);
+        if (ulCode == ulClear) {
+            ulNext = ulClear + 2, cBits = cbMinCode + 1, ulLimit = 1u << cBits;
+            ulPrev = ulNoCode;
+            continue;
+        }
+        if (ulCode == ulEnd) return 0;
+        if (ulCode < ulClear) {
+            if (ulCode >= cColors) return ERR_INTEGRITY;
+        } else if (ulPrev == ulNoCode || ulCode > ulNext) {
+            return ERR_INTEGRITY;
+        }
+        if (ulPrev != ulNoCode && ulNext < GIF_MAX_CODES) {
+            BYTE bFirst = pdict->abFirst[ulCode == ulNext ? ulPrev : ulCode];
+            pdict->ausPrefix[ulNext] = (USHORT)ulPrev;
+            pdict->ausLength[ulNext] = (USHORT)(pdict->ausLength[ulPrev] + 1);
+            pdict->abSuffix[ulNext] = bFirst;
+            pdict->abFirst[ulNext] = pdict->abFirst[ulPrev];
+            if (++ulNext == ulLimit && cBits < cMaxBits) {
+                ++cBits;
+                ulLimit <<= 1;
+            }
+        }
+        PutString(ulCode, pdict, &out);
+        ulPrev = ulCode;
+    }
+    return 0;
+}
