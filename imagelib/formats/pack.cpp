@@ -5,8 +5,9 @@ namespace {
 
 ULONG PackedRowBytes(ULONG cx, ULONG cBits) { return (ULONG)(((uint64_t)cx * cBits + 31) / 32 * 4); }
 
-// Pixel i of a source row, or 0 past the row's stride (so a packed byte never reads beyond it).
-inline BYTE RowPixel(const BYTE* pbRow, ULONG ulStride, ULONG i) { return i < ulStride ? pbRow[i] : 0; }
+// Pixel i of a source row, or 0 past its last pixel: the padding bytes of a block hold no
+// pixels, so they leave no bits in the packed row and the file comes out the same every time.
+inline BYTE RowPixel(const BYTE* pbRow, ULONG cx, ULONG i) { return i < cx ? pbRow[i] : 0; }
 
 }  // namespace
 
@@ -21,7 +22,7 @@ void PackPixels1(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
             // Read all eight pixels before the store: the destination may be the source.
             BYTE b = 0;
             const ULONG x0 = i * 8;
-            for (ULONG k = 0; k < 8; k++) b = (BYTE)(b << 1 | (RowPixel(pbRow, ulStride, x0 + k) & 1));
+            for (ULONG k = 0; k < 8; k++) b = (BYTE)(b << 1 | (RowPixel(pbRow, cx, x0 + k) & 1));
             pbOut[i] = b;
         }
     }
@@ -36,7 +37,7 @@ void PackPixels4(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
         PBYTE pbOut = pbDest + (size_t)y * cbDestRow;
         for (ULONG i = 0; i < cbUsed; i++) {
             const BYTE bHigh = pbRow[2 * i] & 0x0F;
-            const BYTE bLow = RowPixel(pbRow, ulStride, 2 * i + 1) & 0x0F;
+            const BYTE bLow = RowPixel(pbRow, cx, 2 * i + 1) & 0x0F;
             pbOut[i] = (BYTE)(bHigh << 4 | bLow);
         }
     }
