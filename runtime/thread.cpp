@@ -33,7 +33,7 @@ struct StartArgs {
 };
 
 std::mutex g_lock;
-std::condition_variable g_ended;
+std::condition_variable g_changed;
 std::map<TID, ThreadRecord> g_threads;
 TID g_tidNext = 2;
 
@@ -44,12 +44,13 @@ void* ThreadMain(void* pv) {
         std::lock_guard<std::mutex> guard(g_lock);
         g_threads[args.tid].lKernelId = long(syscall(SYS_gettid));
     }
+    g_changed.notify_all();
     args.pfn(args.pArg);
     {
         std::lock_guard<std::mutex> guard(g_lock);
         g_threads[args.tid].fEnded = true;
     }
-    g_ended.notify_all();
+    g_changed.notify_all();
     return nullptr;
 }
 
@@ -80,7 +81,7 @@ std::map<TID, ThreadRecord>::iterator FindEndedLocked(TID tid) {
 
 extern "C" TID RtBeginThread(void (*pfnThread)(void*), ULONG cbStack, void* pArg) {
     if (pfnThread == nullptr) return TID(-1);
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::unique_lock<std::mutex> lock(g_lock);
     ReapEndedLocked();
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return TID(-1);
@@ -96,6 +97,8 @@ extern "C" TID RtBeginThread(void (*pfnThread)(void*), ULONG cbStack, void* pArg
         g_threads.erase(tid);
         return TID(-1);
     }
+    // Wait until the thread knows its kernel id, so that its priority can be set at once.
+    g_changed.wait(lock, [tid] { return g_threads[tid].lKernelId != -1; });
     return tid;
 }
 
@@ -107,7 +110,7 @@ RtWaitResult RtThreadWait(TID* ptid, bool fWait) {
     auto it = FindEndedLocked(tid);
     while (it == g_threads.end()) {
         if (!fWait) return RTWAIT_RUNNING;
-        g_ended.wait(lock);
+        g_changed.wait(lock);
         if (tid != 0 && g_threads.find(tid) == g_threads.end()) return RTWAIT_UNKNOWN;
         if (tid == 0 && g_threads.empty()) return RTWAIT_UNKNOWN;
         it = FindEndedLocked(tid);

@@ -21,8 +21,16 @@ struct MemObject {
     std::vector<ULONG> aflPage;     // per page: 0 when not committed, else access bits
 };
 
-std::mutex g_lock;
-std::map<uintptr_t, MemObject> g_objects;
+struct MemTable {
+    std::mutex lock;
+    std::map<uintptr_t, MemObject> objects;   // by base address
+};
+
+// Never destroyed: modules free their objects from their own destructors.
+MemTable& Table() {
+    static MemTable* pTable = new MemTable;
+    return *pTable;
+}
 
 int ProtectionOf(ULONG fl) {
     if (fl == 0) return PROT_NONE;
@@ -44,10 +52,10 @@ bool RoundToPages(ULONG cb, ULONG* pcbRounded) {
 
 // The object that holds the address, or nullptr.
 std::map<uintptr_t, MemObject>::iterator FindContaining(uintptr_t addr) {
-    auto it = g_objects.upper_bound(addr);
-    if (it == g_objects.begin()) return g_objects.end();
+    auto it = Table().objects.upper_bound(addr);
+    if (it == Table().objects.begin()) return Table().objects.end();
     --it;
-    if (addr - it->first >= it->second.cbObject) return g_objects.end();
+    if (addr - it->first >= it->second.cbObject) return Table().objects.end();
     return it;
 }
 
@@ -116,8 +124,8 @@ APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
     try {
         MemObject obj{cbObject, flAccess,
                       std::vector<ULONG>(cbObject / PAG_SIZE, fCommit ? flAccess : 0)};
-        std::lock_guard<std::mutex> guard(g_lock);
-        g_objects.emplace(reinterpret_cast<uintptr_t>(p), std::move(obj));
+        std::lock_guard<std::mutex> guard(Table().lock);
+        Table().objects.emplace(reinterpret_cast<uintptr_t>(p), std::move(obj));
     } catch (...) {
         munmap(p, cbObject);
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -131,9 +139,9 @@ APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag) {
     APIRET rc = CheckSetFlags(flag);
     if (rc != NO_ERROR) return rc;
     uintptr_t addr = reinterpret_cast<uintptr_t>(pb);
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(Table().lock);
     auto it = FindContaining(addr);
-    if (it == g_objects.end()) return ERROR_INVALID_ADDRESS;
+    if (it == Table().objects.end()) return ERROR_INVALID_ADDRESS;
     uintptr_t base = it->first;
     MemObject& obj = it->second;
     uint64_t offEnd = uint64_t(addr - base) + cb;
@@ -148,20 +156,20 @@ APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag) {
 
 APIRET DosFreeMem(PVOID pb) {
     uintptr_t addr = reinterpret_cast<uintptr_t>(pb);
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto it = g_objects.find(addr);
-    if (it == g_objects.end()) return ERROR_INVALID_ADDRESS;
+    std::lock_guard<std::mutex> guard(Table().lock);
+    auto it = Table().objects.find(addr);
+    if (it == Table().objects.end()) return ERROR_INVALID_ADDRESS;
     munmap(pb, it->second.cbObject);
-    g_objects.erase(it);
+    Table().objects.erase(it);
     return NO_ERROR;
 }
 
 APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
     if (pcb == nullptr || pFlag == nullptr) return ERROR_INVALID_PARAMETER;
     uintptr_t addr = reinterpret_cast<uintptr_t>(pb) & ~uintptr_t(PAG_SIZE - 1);
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(Table().lock);
     auto it = FindContaining(addr);
-    if (it == g_objects.end()) return ERROR_INVALID_ADDRESS;
+    if (it == Table().objects.end()) return ERROR_INVALID_ADDRESS;
     const MemObject& obj = it->second;
     size_t iFirst = (addr - it->first) / PAG_SIZE;
     size_t iEnd = iFirst + 1;
@@ -177,10 +185,10 @@ APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {
 }
 
 APIRET CpQueryMemObjects(PULONG pcObjects, PULONG pcbTotal) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(Table().lock);
     uint64_t cb = 0;
-    for (const auto& entry : g_objects) cb += entry.second.cbObject;
-    if (pcObjects) *pcObjects = ULONG(g_objects.size());
+    for (const auto& entry : Table().objects) cb += entry.second.cbObject;
+    if (pcObjects) *pcObjects = ULONG(Table().objects.size());
     if (pcbTotal) *pcbTotal = cb > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(cb);
     return NO_ERROR;
 }

@@ -1,0 +1,18 @@
+// Helpers shared by the files of the control-program layer; not part of its interface.
+#pragma once
+#include "platform/cp/cpdefs.h"
+
+#include <string>
+
+// The OS/2 code for an errno value, from one table.
+APIRET CpErrorFromErrno(int err);
+
+// As CpErrorFromErrno, but a missing name is told apart from a missing folder on the way to
+// it (ERROR_FILE_NOT_FOUND against ERROR_PATH_NOT_FOUND), as the system's callers expect.
+APIRET CpPathError(int err, const std::string& host);
+
+// Any accepted name form to a normalised absolute host path.
+APIRET CpResolveHost(PCSZ pszName, std::string* pHost);
+
+// The drive form ("C:\DIR\FILE.BMP") of a normalised absolute host path.
+APIRET CpDriveFormOf(const std::string& host, std::string* pDrive);
