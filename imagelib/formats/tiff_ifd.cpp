@@ -7,15 +7,14 @@ namespace {
 
 enum TagSlot {
     SLOT_WIDTH, SLOT_LENGTH, SLOT_BITS, SLOT_COMPRESSION, SLOT_PHOTOMETRIC, SLOT_FILLORDER,
-    SLOT_STRIPS, SLOT_SAMPLES, SLOT_ROWS, SLOT_PREDICTOR, SLOT_COLORMAP, SLOT_SAMPLEFORMAT,
-    SLOT_TILES, C_SLOTS
+    SLOT_STRIPS, SLOT_SAMPLES, SLOT_ROWS, SLOT_PREDICTOR, SLOT_COLORMAP, SLOT_TILES, C_SLOTS
 };
 
 struct TAGMAP { USHORT usTag; TagSlot slot; };
 const TAGMAP aTags[] = {
     {256, SLOT_WIDTH}, {257, SLOT_LENGTH}, {258, SLOT_BITS}, {259, SLOT_COMPRESSION},
     {262, SLOT_PHOTOMETRIC}, {266, SLOT_FILLORDER}, {273, SLOT_STRIPS}, {277, SLOT_SAMPLES},
-    {278, SLOT_ROWS}, {317, SLOT_PREDICTOR}, {320, SLOT_COLORMAP}, {339, SLOT_SAMPLEFORMAT},
+    {278, SLOT_ROWS}, {317, SLOT_PREDICTOR}, {320, SLOT_COLORMAP},
     {322, SLOT_TILES}, {323, SLOT_TILES}, {324, SLOT_TILES}, {325, SLOT_TILES},
 };
 
@@ -87,12 +86,10 @@ LONG CheckSampleLayout(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE
 }
 
 LONG ReadCodingFields(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE* pti) {
-    ULONG ulSampleFormat;
     LONG rc = ScalarValue(pb, cb, dir.apbEntry[SLOT_COMPRESSION], TIFF_COMPRESSION_NONE, &pti->ulCompression);
     if (!rc) rc = ScalarValue(pb, cb, dir.apbEntry[SLOT_PHOTOMETRIC], 0, &pti->ulPhotometric);
     if (!rc) rc = ScalarValue(pb, cb, dir.apbEntry[SLOT_FILLORDER], 1, &pti->ulFillOrder);
     if (!rc) rc = ScalarValue(pb, cb, dir.apbEntry[SLOT_PREDICTOR], 1, &pti->ulPredictor);
-    if (!rc) rc = ScalarValue(pb, cb, dir.apbEntry[SLOT_SAMPLEFORMAT], 1, &ulSampleFormat);
     if (rc) return rc;
     if (pti->ulFillOrder != 2) pti->ulFillOrder = 1;
     bool fCoded = pti->ulCompression == TIFF_COMPRESSION_LZW || pti->ulCompression == TIFF_COMPRESSION_PACKBITS;
@@ -101,7 +98,6 @@ LONG ReadCodingFields(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE*
     // colour models need more samples, which a file with one sample would show as garbage.
     ULONG ulPhoto = pti->ulPhotometric;
     if (ulPhoto != 0 && ulPhoto != 1 && ulPhoto != 3 && ulPhoto != 4) return ERR_UNSUPPORTED;
-    if (ulSampleFormat != 1 && ulSampleFormat != 4) return ERR_UNSUPPORTED;
     // The horizontal predictor belongs to the coded data; it is undone for 8-bit samples only.
     if (!fCoded) pti->ulPredictor = 1;
     if (pti->ulPredictor != 1 && (pti->ulPredictor != 2 || pti->cBits != 8)) return ERR_UNSUPPORTED;

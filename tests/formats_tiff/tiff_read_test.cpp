@@ -1,0 +1,325 @@
+// The TIFF and EPS readers on files built in the test.
+#include "tiff_fixture.h"
+
+using namespace tifftest;
+
+namespace {
+
+// A 5 x 4 picture of 8-bit indices, two strips of two rows, with a 256-entry colour map.
+const Bytes abRows5x4 = {
+    0, 1, 2, 3, 4,
+    10, 11, 12, 13, 14,
+    200, 201, 202, 203, 204,
+    255, 254, 253, 252, 251,
+};
+
+std::vector<ULONG> ColorMap(ULONG cEntries) {
+    std::vector<ULONG> aul(3 * cEntries);
+    for (ULONG i = 0; i < cEntries; i++) {
+        aul[i] = (i << 8) | 0x7F;                        // red = i
+        aul[cEntries + i] = ((255 - i) << 8) | 0xFF;     // green = 255 - i
+        aul[2 * cEntries + i] = ((i / 2) << 8);          // blue = i / 2
+    }
+    return aul;
+}
+
+TiffFile PaletteFile(bool fBig, bool fShortOffsets) {
+    TiffFile tf(fBig);
+    ULONG ul0 = tf.AddData(Bytes(abRows5x4.begin(), abRows5x4.begin() + 10));
+    ULONG ul1 = tf.AddData(Bytes(abRows5x4.begin() + 10, abRows5x4.end()));
+    tf.Long(256, {5}).Short(257, {4}).Short(258, {8}).Short(262, {3}).Long(278, {2})
+      .Short(320, ColorMap(256)).Short(279, {10, 10}).Short(277, {1});
+    if (fShortOffsets) tf.Short(273, {ul0, ul1}); else tf.Long(273, {ul0, ul1});
+    return tf;
+}
+
+TEST(TiffRead, BothByteOrdersAndOffsetTypesReadTheSamePicture) {
+    for (bool fBig : {false, true}) {
+        for (bool fShort : {false, true}) {
+            ReadResult r;
+            Read(PaletteFile(fBig, fShort).Build(), r);
+            ASSERT_EQ(r.rc, 0) << fBig << fShort;
+            EXPECT_EQ(r.idFormat, (ULONG)FMT_TIFF);
+            EXPECT_EQ(r.pbmd->bmp2.cx, 5u);
+            EXPECT_EQ(r.pbmd->bmp2.cy, 4u);
+            EXPECT_EQ(r.pbmd->bmp2.cclrUsed, 256u);
+            EXPECT_EQ(r.Rows(), abRows5x4);
+            EXPECT_EQ(r.Color(0), 0x00FF00u);
+            EXPECT_EQ(r.Color(200), 0xC83764u);
+        }
+    }
+}
+
+TEST(TiffRead, PalettesByPhotometricAndDepth) {
+    struct Case {
+        const char* pszName;
+        ULONG cBits, ulPhotometric;
+        std::vector<ULONG> aulColorMap;
+        BYTE bFileByte;
+        std::vector<BYTE> abExpectedPixels;              // first pixels of the row
+        std::vector<std::pair<ULONG, ULONG>> aColors;     // index, 0xRRGGBB
+    } aCases[] = {
+        {"1 bit white is zero", 1, 0, {}, 0xA0, {0, 1, 0, 1}, {{0, 0x000000}, {1, 0xFFFFFF}}},
+        {"1 bit black is zero", 1, 1, {}, 0xA0, {1, 0, 1, 0}, {{0, 0x000000}, {1, 0xFFFFFF}}},
+        {"1 bit with a map but not palette", 1, 1, {0xFF00, 0, 0, 0, 0, 0}, 0xA0, {1, 0, 1, 0},
+         {{0, 0x000000}, {1, 0xFFFFFF}}},
+        {"1 bit palette", 1, 3, {0xFF00, 0x0000, 0x0000, 0x8000, 0x0000, 0xFFFF}, 0x80, {1, 0, 0},
+         {{0, 0xFF0000}, {1, 0x0080FF}}},
+        {"8 bit white is zero", 8, 0, {}, 0x05, {5}, {{0, 0xFFFFFF}, {1, 0xFEFEFE}, {255, 0x000000}}},
+        {"8 bit black is zero", 8, 1, {}, 0x05, {5}, {{0, 0x000000}, {200, 0xC8C8C8}}},
+        {"3 bit ramp", 3, 1, {}, 0xE0, {7}, {{1, 0x242424}, {7, 0xFCFCFC}}},
+        {"4 bit white is zero", 4, 0, {}, 0x1F, {1, 15}, {{0, 0xFFFFFF}, {1, 0xEEEEEE}, {15, 0x000000}}},
+    };
+    for (const Case& c : aCases) {
+        TiffFile tf = GreyFile(4, 1, c.cBits, Bytes{c.bFileByte, 0, 0, 0});
+        tf.Short(262, {c.ulPhotometric});
+        if (!c.aulColorMap.empty()) tf.Short(320, c.aulColorMap);
+        ReadResult r;
+        Read(tf.Build(), r);
+        ASSERT_EQ(r.rc, 0) << c.pszName;
+        EXPECT_EQ(r.pbmd->bmp2.cclrUsed, 1u << c.cBits) << c.pszName;
+        for (size_t x = 0; x < c.abExpectedPixels.size(); x++) EXPECT_EQ(r.Pixel((ULONG)x, 0), c.abExpectedPixels[x]) << c.pszName;
+        for (auto [i, ul] : c.aColors) EXPECT_EQ(r.Color(i), ul) << c.pszName << " entry " << i;
+    }
+}
+
+TEST(TiffRead, FourBitColorMapTakesTheHighBytes) {
+    TiffFile tf = GreyFile(2, 1, 4, Bytes{0x0F});
+    tf.Short(262, {3}).Short(320, ColorMap(16));
+    ReadResult r;
+    Read(tf.Build(), r);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.pbmd->bmp2.cclrUsed, 16u);
+    EXPECT_EQ(r.Color(15), 0x0FF007u);
+    EXPECT_EQ(r.Pixel(0, 0), 0);
+    EXPECT_EQ(r.Pixel(1, 0), 15);
+}
+
+TEST(TiffRead, SubByteRowsStartOnByteBoundaries) {
+    // 3 x 2 pixels of 2 bits: each row one byte, the last two bits of each unused.
+    TiffFile tf = GreyFile(3, 2, 2, Bytes{0x1B, 0xE4});
+    ReadResult r;
+    Read(tf.Build(), r);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.Rows(), (Bytes{0, 1, 2, 3, 2, 1}));
+}
+
+TEST(TiffRead, FillOrderTwoPutsTheFirstPixelInTheLowBits) {
+    // Bit-reversed bytes: 0x1B reversed is 0xD8, 0xE4 is 0x27.
+    for (ULONG ulFill : {1u, 2u}) {
+        TiffFile tf = GreyFile(4, 1, 2, Bytes{ulFill == 2 ? (BYTE)0xD8 : (BYTE)0x1B});
+        tf.Short(266, {ulFill});
+        ReadResult r;
+        Read(tf.Build(), r);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.Rows(), (Bytes{0, 1, 2, 3})) << ulFill;
+    }
+}
+
+// An 8-bit grey file of one strip with the given compression and strip bytes.
+TiffFile CodedGrey(ULONG cx, ULONG cy, ULONG ulCompression, const Bytes& abStrip, bool fBig = false) {
+    TiffFile tf = GreyFile(cx, cy, 8, abStrip, fBig);
+    tf.Short(259, {ulCompression});
+    return tf;
+}
+
+Bytes PackBitsRows(const Bytes& ab, ULONG cbRow) {
+    Bytes abOut;
+    for (size_t i = 0; i < ab.size(); i += cbRow) {
+        Bytes abCoded(cbRow + 2);
+        abCoded.resize(EncodePackBits(ab.data() + i, cbRow, abCoded.data()));
+        abOut.insert(abOut.end(), abCoded.begin(), abCoded.end());
+    }
+    return abOut;
+}
+
+Bytes Differences(const Bytes& ab, ULONG cbRow) {
+    Bytes abOut = ab;
+    for (size_t i = 0; i < ab.size(); i++) {
+        if (i % cbRow) abOut[i] = (BYTE)(ab[i] - ab[i - 1]);
+    }
+    return abOut;
+}
+
+TEST(TiffRead, CodedStripsWithAndWithoutThePredictor) {
+    const ULONG cx = 37, cy = 23;
+    Bytes abPicture = Noise(cx * cy, 256, 21);
+    for (ULONG i = 0; i < 300; i++) abPicture[i] = (BYTE)(i / 10);
+    struct Case { const char* pszName; ULONG ulCompression; bool fPredictor; } aCases[] = {
+        {"LZW", 5, false}, {"LZW with predictor", 5, true},
+        {"PackBits", 32773, false}, {"PackBits with predictor", 32773, true},
+    };
+    for (const Case& c : aCases) {
+        Bytes abStored = c.fPredictor ? Differences(abPicture, cx) : abPicture;
+        Bytes abStrip = c.ulCompression == 5 ? EncodeLzw(abStored) : PackBitsRows(abStored, cx);
+        for (bool fBig : {false, true}) {
+            TiffFile tf = CodedGrey(cx, cy, c.ulCompression, abStrip, fBig);
+            if (c.fPredictor) tf.Short(317, {2});
+            ReadResult r;
+            Read(tf.Build(), r);
+            ASSERT_EQ(r.rc, 0) << c.pszName;
+            EXPECT_EQ(r.Rows(), abPicture) << c.pszName;
+        }
+    }
+}
+
+TEST(TiffRead, StripGeometry) {
+    // 3 x 5 pixels, rows of value 10 * row.
+    Bytes abPicture;
+    for (BYTE y = 0; y < 5; y++) abPicture.insert(abPicture.end(), 3, (BYTE)(10 * y + 10));
+    auto rows = [&](ULONG y0, ULONG c) { return Bytes(abPicture.begin() + 3 * y0, abPicture.begin() + 3 * (y0 + c)); };
+    {   // Rows per strip 2 with three strips and a fourth listed beyond the picture.
+        TiffFile tf;
+        ULONG a = tf.AddData(rows(0, 2)), b = tf.AddData(rows(2, 2)), c = tf.AddData(rows(4, 1));
+        tf.Long(256, {3}).Long(257, {5}).Short(258, {8}).Short(262, {1}).Long(278, {2}).Long(273, {a, b, c, 0xFFFFFFF0});
+        ReadResult r;
+        Read(tf.Build(), r);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.Rows(), abPicture);
+    }
+    for (ULONG ulRows : {5u, 6u, 0xFFFFFFFFu}) {   // one strip, whatever the rows per strip say
+        TiffFile tf = GreyFile(3, 5, 8, abPicture);
+        tf.Long(278, {ulRows});
+        ReadResult r;
+        Read(tf.Build(), r);
+        ASSERT_EQ(r.rc, 0) << ulRows;
+        EXPECT_EQ(r.Rows(), abPicture);
+    }
+    {   // Strips missing from StripOffsets leave their rows 0; RowsPerStrip absent means all rows.
+        TiffFile tf;
+        ULONG a = tf.AddData(rows(0, 2));
+        tf.Long(256, {3}).Long(257, {5}).Short(258, {8}).Short(262, {1}).Short(278, {2}).Long(273, {a});
+        ReadResult r;
+        Read(tf.Build(), r);
+        ASSERT_EQ(r.rc, 0);
+        Bytes abExpected = rows(0, 2);
+        abExpected.resize(15, 0);
+        EXPECT_EQ(r.Rows(), abExpected);
+    }
+    {   // An LZW last strip coded with all its rows-per-strip rows fits its buffer.
+        Bytes abLast = rows(4, 1);
+        abLast.resize(6, 77);
+        TiffFile tf;
+        ULONG a = tf.AddData(EncodeLzw(rows(0, 2))), b = tf.AddData(EncodeLzw(rows(2, 2))),
+              c = tf.AddData(EncodeLzw(abLast));
+        tf.Long(256, {3}).Long(257, {5}).Short(258, {8}).Short(259, {5}).Short(262, {1}).Long(278, {2}).Long(273, {a, b, c});
+        ReadResult r;
+        Read(tf.Build(), r);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.Rows(), abPicture);
+    }
+}
+
+TEST(TiffRead, RefusesWhatItCannotShowAndWhatDoesNotFit) {
+    struct Case {
+        const char* pszName;
+        LONG rcExpected;
+        void (*pfnEdit)(TiffFile&);
+    } aCases[] = {
+        {"16 bits", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(258, {16}); }},
+        {"3 samples", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(277, {3}).Short(258, {8, 8, 8}); }},
+        {"3 samples as LONG", ERR_UNSUPPORTED, [](TiffFile& t) { t.Long(277, {3}); }},
+        {"2 samples, before a broken strip", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(277, {2}).Long(273, {99999}); }},
+        {"tiles", ERR_UNSUPPORTED, [](TiffFile& t) { t.Long(322, {16}).Long(323, {16}).Long(324, {8}); }},
+        {"CCITT group 4", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(259, {4}); }},
+        {"Deflate", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(259, {8}); }},
+        {"JPEG as LONG", ERR_UNSUPPORTED, [](TiffFile& t) { t.Long(259, {7}); }},
+        {"predictor on 4 bits", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(258, {4}).Short(259, {5}).Short(317, {2}); }},
+        {"floating point predictor", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(259, {5}).Short(317, {3}); }},
+        {"RGB with one sample", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(262, {2}); }},
+        {"YCbCr", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(262, {6}); }},
+        {"fill order 2 in coded 1-bit data", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(258, {1}).Short(259, {32773}).Short(266, {2}); }},
+        {"0 bits", ERR_INTEGRITY, [](TiffFile& t) { t.Short(258, {0}); }},
+        {"width 0", ERR_INTEGRITY, [](TiffFile& t) { t.Long(256, {0}); }},
+        {"height absent", ERR_INTEGRITY, [](TiffFile& t) { t.Remove(257); }},
+        {"no strip offsets", ERR_INTEGRITY, [](TiffFile& t) { t.Remove(273); }},
+        {"0 rows per strip", ERR_INTEGRITY, [](TiffFile& t) { t.Long(278, {0}); }},
+        {"strip offset past the file", ERR_INTEGRITY, [](TiffFile& t) { t.Long(273, {5000}); }},
+        {"strip data running past the file", ERR_INTEGRITY, [](TiffFile& t) { t.Long(257, {2000}).Long(278, {2000}); }},
+        {"offsets array past the file", ERR_INTEGRITY, [](TiffFile& t) { t.Field(273, TIFF_LONG, 3, 0xFFFFFFF0); }},
+        {"offsets count running past the file", ERR_INTEGRITY, [](TiffFile& t) { t.Field(273, TIFF_LONG, 0x40000001, 8); }},
+        {"colour map past the file", ERR_INTEGRITY, [](TiffFile& t) { t.Short(262, {3}).Field(320, TIFF_SHORT, 768, 40); }},
+        {"bits array past the file", ERR_INTEGRITY, [](TiffFile& t) { t.Field(258, TIFF_SHORT, 3, 0x7FFFFFFF); }},
+        {"PackBits past its row", ERR_INTEGRITY, [](TiffFile& t) { t.Short(259, {32773}); }},
+    };
+    for (const Case& c : aCases) {
+        for (bool fBig : {false, true}) {
+            // Read as PackBits, the first row's literal packet of 9 bytes runs past its row.
+            TiffFile tf = GreyFile(8, 2, 8, Bytes{0x08, 1, 1, 1, 1, 1, 1, 1, 0xFF, 1, 1, 1, 1, 1, 1, 1}, fBig);
+            c.pfnEdit(tf);
+            ReadResult r;
+            Read(tf.Build(), r);
+            EXPECT_EQ(r.rc, c.rcExpected) << c.pszName << (fBig ? " big-endian" : "");
+        }
+    }
+}
+
+TEST(TiffRead, RefusesBrokenHeadersAndCodedStrips) {
+    Bytes abPicture = Noise(64 * 4, 256, 3);
+    LzwOptions optNoEnd;
+    optNoEnd.fEndCode = false;
+    Bytes abNoEnd = EncodeLzw(abPicture, optNoEnd);
+    struct Case { const char* pszName; Bytes abFile; } aCases[] = {
+        {"directory past the file", {'I', 'I', 42, 0, 0x00, 0x10, 0, 0}},
+        {"entries past the file", {'I', 'I', 42, 0, 8, 0, 0, 0, 0x20, 0}},
+        {"big-endian entries past the file", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0x20}},
+        {"short header", {'I', 'I', 42, 0, 8}},
+        {"LZW without end code, running into the directory", CodedGrey(64, 4, 5, abNoEnd).Build()},
+        {"LZW decoding past the strip", CodedGrey(64, 3, 5, EncodeLzw(abPicture)).Build()},
+        {"LZW ending early", CodedGrey(64, 4, 5, EncodeLzw(Bytes(abPicture.begin(), abPicture.end() - 1))).Build()},
+    };
+    for (const Case& c : aCases) {
+        ReadResult r;
+        Read(c.abFile, r);
+        EXPECT_EQ(r.rc, ERR_INTEGRITY) << c.pszName;
+    }
+}
+
+TEST(TiffRead, FirstDirectoryOnly) {
+    TiffFile tf = GreyFile(2, 1, 8, Bytes{3, 4});
+    Bytes ab = tf.Build();
+    // Point the next-directory field at a directory that would be refused.
+    TiffPut32(&ab[ab.size() - 4], 0x7FFFFFFF);
+    ReadResult r;
+    Read(ab, r);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.Rows(), (Bytes{3, 4}));
+}
+
+Bytes EpsFile(const Bytes& abTiff, ULONG ulOffsetField) {
+    Bytes ab(32, 0);
+    ab[0] = 0xC5; ab[1] = 0xD0; ab[2] = 0xD3; ab[3] = 0xC6;
+    TiffPut32(&ab[4], 32);
+    TiffPut32(&ab[20], ulOffsetField);
+    TiffPut32(&ab[24], (ULONG)abTiff.size());
+    ab.insert(ab.end(), {'%', '!', 'P', 'S', '\n'});
+    ab.insert(ab.end(), abTiff.begin(), abTiff.end());
+    return ab;
+}
+
+TEST(EpsRead, ReadsTheTiffPreviewInEitherByteOrder) {
+    for (bool fBig : {false, true}) {
+        ReadResult r;
+        Read(EpsFile(PaletteFile(fBig, false).Build(), 37), r, ReadEPS);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.idFormat, (ULONG)FMT_EPS);
+        EXPECT_EQ(r.Rows(), abRows5x4);
+    }
+}
+
+TEST(EpsRead, RefusesMissingAndMisplacedPreviews) {
+    const Bytes abTiff = PaletteFile(false, false).Build();
+    struct Case { const char* pszName; Bytes abFile; LONG rc; } aCases[] = {
+        {"no preview", EpsFile(abTiff, 0), ERR_UNSUPPORTED},
+        {"preview past the file", EpsFile(abTiff, 100000), ERR_INTEGRITY},
+        {"preview offset not at a TIFF", EpsFile(abTiff, 32), ERR_INTEGRITY},
+        {"header cut short", Bytes{0xC5, 0xD0, 0xD3, 0xC6, 0, 0, 0, 0, 0, 0}, ERR_INTEGRITY},
+    };
+    for (const Case& c : aCases) {
+        ReadResult r;
+        Read(c.abFile, r, ReadEPS);
+        EXPECT_EQ(r.rc, c.rc) << c.pszName;
+    }
+}
+
+}  // namespace
