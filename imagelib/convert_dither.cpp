@@ -1,4 +1,6 @@
 // Serpentine error diffusion to black and white, 16 grey shades and the 16 standard colours.
+#include <array>
+#include <utility>
 #include "imagelib/convert.h"
 #include "platform/cp/cp.h"
 
@@ -26,60 +28,82 @@ namespace {
 
 inline LONG Clamp255(LONG l) { return l < 0 ? 0 : l > 255 ? 255 : l; }
 
-// Spreads the error e of the pixel at position p (scan direction d) over the pixel ahead in
-// this row and the three below it in the next row; the four parts add up to e exactly.
-// plCurrent and plNext point at position p of their rows; iStep is d times the channels.
-inline void SpreadError(LONG e, LONG* plCurrent, LONG* plNext, ptrdiff_t iStep) {
-    const LONG h1 = e >> 1, h2 = e - h1, a = (3 * h1) >> 3, h2Low = h2 >> 3;
-    plNext[-iStep] += a;
-    plNext[0] += h1 - a;
-    plNext[iStep] = h2Low;
-    plCurrent[iStep] += h2 - h2Low;
-}
-
 bool Cancelled(volatile ULONG* pfCancel) { return pfCancel != nullptr && *pfCancel != 0; }
 
-// Sets up one row's scan: the first pixel, the direction, and the next row's entry for the
-// first pixel cleared (the others are assigned before they are added to). The two end
-// positions, which are never read, are cleared so that they cannot grow without bound.
-struct SCAN {
-    LONG x, d;
+// The four parts of an error e: behind below, below, ahead below and ahead in this row. They
+// are close to 3/16, 5/16, 1/16 and 7/16 of e and add up to it exactly; every shift rounds
+// towards minus infinity.
+struct ERRORPARTS {
+    LONG lBehindBelow, lBelow, lAheadBelow, lAhead;
 };
-SCAN StartRow(ULONG y, ULONG cx, ULONG cChannels, DITHERROWS* prows) {
-    const SCAN scan = (y & 1) == 0 ? SCAN{0, 1} : SCAN{(LONG)cx - 1, -1};
-    const size_t iLast = ((size_t)cx + 1) * cChannels;
-    for (ULONG c = 0; c < cChannels; ++c) {
-        prows->plNext[((size_t)scan.x + 1) * cChannels + c] = 0;
-        prows->plNext[c] = prows->plNext[iLast + c] = 0;
-        prows->plCurrent[c] = prows->plCurrent[iLast + c] = 0;
+inline ERRORPARTS SplitError(LONG e) {
+    const LONG h1 = e >> 1, h2 = e - h1, a = (3 * h1) >> 3, h2Low = h2 >> 3;
+    return {a, h1 - a, h2Low, h2 - h2Low};
+}
+
+// The error terms of the next row around the pixel being done, kept in registers while a row
+// is scanned: position x - d (complete once this pixel has added to it) and position x.
+struct BELOW {
+    LONG lBehind = 0, lHere = 0;
+
+    // Adds the parts of one pixel at x and stores the finished position x - d.
+    void Add(const ERRORPARTS& parts, LONG* plNextBehind) {
+        *plNextBehind = lBehind + parts.lBehindBelow;
+        lBehind = lHere + parts.lBelow;
+        lHere = parts.lAheadBelow;
     }
-    return scan;
+    // Stores the last pixel's position and the one beyond the end of the row.
+    void Finish(LONG* plNextLast, LONG* plNextBeyond) const {
+        *plNextLast = lBehind;
+        *plNextBeyond = lHere;
+    }
+};
+
+// Everything that follows from one clamped grey level: the index it quantises to and the
+// parts of its error. The error part carried ahead in the row is the only one on the path
+// from one pixel to the next, so a table keeps that path short.
+struct GREYSTEP {
+    ERRORPARTS parts;
+    BYTE bIndex;
+};
+
+template <unsigned cShift, LONG lLevelStep>
+const GREYSTEP* GreySteps() {
+    static const auto table = [] {
+        std::array<GREYSTEP, 256> a{};
+        for (LONG v = 0; v < 256; ++v) {
+            const LONG lIndex = v >> cShift;
+            a[v] = GREYSTEP{SplitError(v - lIndex * lLevelStep), (BYTE)lIndex};
+        }
+        return a;
+    }();
+    return table.data();
 }
 
-void EndRow(DITHERROWS* prows) {
-    LONG* pl = prows->plCurrent;
-    prows->plCurrent = prows->plNext;
-    prows->plNext = pl;
-}
-
-// Dithers grey levels; cShift is log2 of the width of one output step (7 for black and white,
-// 4 for 16 shades) and ulLevelStep the grey level that one index stands for.
+// Dithers grey levels: index = level >> cShift, standing for index * lLevelStep.
+// Rows go bottom first, alternately left to right and right to left.
 template <unsigned cShift, LONG lLevelStep>
 void DitherGrey(PBYTE pbArea, ULONG cx, ULONG cy, DITHERROWS* prows, volatile ULONG* pfCancel) {
+    const GREYSTEP* psteps = GreySteps<cShift, lLevelStep>();
     const size_t cbRow = Stride(cx);
     for (ULONG y = 0; y < cy; ++y) {
         if (Cancelled(pfCancel)) return;
-        const SCAN scan = StartRow(y, cx, 1, prows);
         PBYTE pbRow = pbArea + y * cbRow;
-        LONG* plCurrent = prows->plCurrent + 1;
+        LONG* plCurrent = prows->plCurrent + 1;  // position of pixel 0
         LONG* plNext = prows->plNext + 1;
-        for (LONG x = scan.x, i = 0; i < (LONG)cx; ++i, x += scan.d) {
-            const LONG v = Clamp255(pbRow[x] + plCurrent[x]);
-            const LONG lIndex = v >> cShift;
-            pbRow[x] = (BYTE)lIndex;
-            SpreadError(v - lIndex * lLevelStep, plCurrent + x, plNext + x, scan.d);
+        const LONG d = (y & 1) == 0 ? 1 : -1;
+        LONG x = d > 0 ? 0 : (LONG)cx - 1;
+        LONG lAhead = 0;
+        BELOW below;
+        for (ULONG i = 0; i < cx; ++i, x += d) {
+            const GREYSTEP& step = psteps[Clamp255(pbRow[x] + plCurrent[x] + lAhead)];
+            pbRow[x] = step.bIndex;
+            lAhead = step.parts.lAhead;
+            below.Add(step.parts, plNext + x - d);
         }
-        EndRow(prows);
+        below.Finish(plNext + x - d, plNext + x);
+        plCurrent[x] += lAhead;
+        std::swap(prows->plCurrent, prows->plNext);
     }
 }
 
@@ -93,31 +117,46 @@ void DitherGrey16(PBYTE pbArea, ULONG cx, ULONG cy, DITHERROWS* prows, volatile 
     DitherGrey<4, 17>(pbArea, cx, cy, prows, pfCancel);
 }
 
+// Each channel is diffused on its own with the grey rule; the index comes from the lookup
+// table and the levels are that standard colour's components.
 void DitherColor16(PBYTE pbArea, ULONG cx, ULONG cy, const RGB2* prgbPalette,
                    const RGB2* prgbTarget, const BYTE* pbLookup, DITHERROWS* prows,
                    volatile ULONG* pfCancel) {
     const size_t cbRow = Stride(cx);
     for (ULONG y = 0; y < cy; ++y) {
         if (Cancelled(pfCancel)) return;
-        const SCAN scan = StartRow(y, cx, 3, prows);
         PBYTE pbRow = pbArea + y * cbRow;
         LONG* plCurrent = prows->plCurrent + 3;
         LONG* plNext = prows->plNext + 3;
-        const ptrdiff_t iStep = 3 * scan.d;
-        for (LONG x = scan.x, i = 0; i < (LONG)cx; ++i, x += scan.d) {
+        const LONG d = (y & 1) == 0 ? 1 : -1;
+        LONG x = d > 0 ? 0 : (LONG)cx - 1;
+        LONG lAheadR = 0, lAheadG = 0, lAheadB = 0;
+        BELOW belowR, belowG, belowB;
+        for (ULONG i = 0; i < cx; ++i, x += d) {
             const RGB2 rgb = prgbPalette[pbRow[x]];
-            LONG* plc = plCurrent + 3 * x;
-            LONG* pln = plNext + 3 * x;
-            const LONG r = Clamp255(rgb.bRed + plc[0]);
-            const LONG g = Clamp255(rgb.bGreen + plc[1]);
-            const LONG b = Clamp255(rgb.bBlue + plc[2]);
+            const LONG* plc = plCurrent + 3 * x;
+            const LONG r = Clamp255(rgb.bRed + plc[0] + lAheadR);
+            const LONG g = Clamp255(rgb.bGreen + plc[1] + lAheadG);
+            const LONG b = Clamp255(rgb.bBlue + plc[2] + lAheadB);
             const BYTE bIndex = pbLookup[LookupIndex((BYTE)r, (BYTE)g, (BYTE)b)];
             pbRow[x] = bIndex;
             const RGB2 level = prgbTarget[bIndex];
-            SpreadError(r - level.bRed, plc, pln, iStep);
-            SpreadError(g - level.bGreen, plc + 1, pln + 1, iStep);
-            SpreadError(b - level.bBlue, plc + 2, pln + 2, iStep);
+            const ERRORPARTS pr = SplitError(r - level.bRed), pg = SplitError(g - level.bGreen),
+                             pb = SplitError(b - level.bBlue);
+            lAheadR = pr.lAhead, lAheadG = pg.lAhead, lAheadB = pb.lAhead;
+            LONG* pln = plNext + 3 * (x - d);
+            belowR.Add(pr, pln);
+            belowG.Add(pg, pln + 1);
+            belowB.Add(pb, pln + 2);
         }
-        EndRow(prows);
+        LONG* plnLast = plNext + 3 * (x - d);
+        LONG* plnBeyond = plNext + 3 * x;
+        belowR.Finish(plnLast, plnBeyond);
+        belowG.Finish(plnLast + 1, plnBeyond + 1);
+        belowB.Finish(plnLast + 2, plnBeyond + 2);
+        plCurrent[3 * x] += lAheadR;
+        plCurrent[3 * x + 1] += lAheadG;
+        plCurrent[3 * x + 2] += lAheadB;
+        std::swap(prows->plCurrent, prows->plNext);
     }
 }

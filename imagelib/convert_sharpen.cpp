@@ -2,11 +2,17 @@
 #include <cstring>
 #include "imagelib/convert.h"
 
+// The row loop below vectorises well, but only with the full optimiser of GCC (clang does it
+// at the project's level already).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 // New value of pixel p whose four neighbours sum to lSum: it moves away from their mean, the
-// more so the brighter it is. The shift rounds towards minus infinity.
+// more so the brighter it is. The shift rounds towards minus infinity. A pixel equal to the
+// mean gives a product of 0 and so stays as it is, without a branch.
 static inline BYTE SharpenedLevel(LONG p, LONG lSum) {
     const LONG a = lSum >> 2;
-    if (a == p) return (BYTE)p;
     const LONG v = p - (((a - p) * p) >> 7);
     return (BYTE)(v < 0 ? 0 : v > 255 ? 255 : v);
 }
