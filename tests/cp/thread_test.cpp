@@ -1,0 +1,90 @@
+#include "platform/cp/cp.h"
+#include "runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+struct Gate {
+    HEV hevGo = 0;
+    std::atomic<int> cDone{0};
+    std::atomic<long> lKernelId{0};
+};
+
+void WaitAtGate(void* pv) {
+    auto* p = static_cast<Gate*>(pv);
+    p->lKernelId = long(syscall(SYS_gettid));
+    DosWaitEventSem(p->hevGo, SEM_INDEFINITE_WAIT);
+    ++p->cDone;
+}
+
+// Uses most of a small requested stack: the runtime must give enough.
+void UseStack(void* pv) {
+    volatile char ach[200 * 1024];
+    std::memset(const_cast<char*>(ach), 1, sizeof ach);
+    static_cast<std::atomic<int>*>(pv)->fetch_add(ach[1000]);
+}
+
+TEST(Threads, WaitForOneOrAnyAndUnknownIds) {
+    Gate gate;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &gate.hevGo, 0, FALSE), NO_ERROR);
+    TID tid1 = RtBeginThread(WaitAtGate, 16384, &gate);
+    TID tid2 = RtBeginThread(WaitAtGate, 65536, &gate);
+    ASSERT_NE(tid1, TID(-1));
+    ASSERT_NE(tid2, TID(-1));
+    EXPECT_NE(tid1, tid2);
+    EXPECT_GT(tid1, 1u);
+    TID tid = tid1;
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_NOWAIT), ERROR_THREAD_NOT_TERMINATED);
+    DosPostEventSem(gate.hevGo);
+    tid = tid2;
+    ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+    EXPECT_EQ(tid, tid2);
+    tid = 0;   // any thread
+    ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+    EXPECT_EQ(tid, tid1);
+    EXPECT_EQ(gate.cDone.load(), 2);
+    tid = tid1;
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), ERROR_INVALID_THREADID);   // already waited for
+    tid = 12345;
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_NOWAIT), ERROR_INVALID_THREADID);
+    EXPECT_EQ(DosWaitThread(&tid, 7), ERROR_INVALID_PARAMETER);
+    DosCloseEventSem(gate.hevGo);
+}
+
+TEST(Threads, SmallRequestedStackStillRunsLibraryCode) {
+    std::atomic<int> c{0};
+    TID tid = RtBeginThread(UseStack, 16384, &c);
+    ASSERT_NE(tid, TID(-1));
+    ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+    EXPECT_EQ(c.load(), 1);
+    EXPECT_EQ(RtBeginThread(nullptr, 16384, nullptr), TID(-1));
+}
+
+TEST(Threads, PriorityOfAThreadChangesItsNiceValueAndChecksArguments) {
+    Gate gate;
+    ASSERT_EQ(DosCreateEventSem(nullptr, &gate.hevGo, 0, FALSE), NO_ERROR);
+    TID tid = RtBeginThread(WaitAtGate, 16384, &gate);
+    ASSERT_NE(tid, TID(-1));
+    ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_IDLETIME, 0, tid), NO_ERROR);
+    while (gate.lKernelId.load() == 0) DosSleep(1);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(gate.lKernelId.load())), 19);
+    // Raising the calling thread one step succeeds even where the host refuses it.
+    EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_NOCHANGE, 1, 0), NO_ERROR);
+    EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_NOCHANGE, 32, 0), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosSetPriority(PRTYS_THREAD, 9, 0, 0), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_NOCHANGE, 0, 54321), ERROR_INVALID_THREADID);
+    DosPostEventSem(gate.hevGo);
+    ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+    DosCloseEventSem(gate.hevGo);
+    setpriority(PRIO_PROCESS, 0, 0);
+}
+
+}  // namespace
