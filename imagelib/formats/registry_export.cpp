@@ -60,11 +60,14 @@ LONG WriteTemporary(PCSZ pszTemp, PFEA2LIST pfea, const void* pv, ULONG cb) {
     return lResult;
 }
 
+// Creating a file that exists already fails with one of these; another name is tried then.
+bool TemporaryNameTaken(LONG lResult) { return lResult == ERROR_OPEN_FAILED || lResult == ERROR_FILE_EXISTS; }
+
 LONG SaveReplacing(PCSZ pszFileName, PFEA2LIST pfea, const void* pv, ULONG cb) {
     char szTemp[CCHMAXPATH + 32];
     if (std::strlen(pszFileName) + 20 >= sizeof(szTemp)) return ERROR_FILENAME_EXCED_RANGE;
-    LONG lResult = ERROR_FILE_EXISTS;
-    for (int iTry = 0; iTry < cTemporaryTries && lResult == ERROR_FILE_EXISTS; iTry++) {
+    LONG lResult = ERROR_OPEN_FAILED;
+    for (int iTry = 0; iTry < cTemporaryTries && TemporaryNameTaken(lResult); iTry++) {
         TemporaryName(pszFileName, szTemp, sizeof(szTemp));
         lResult = WriteTemporary(szTemp, pfea, pv, cb);
     }
