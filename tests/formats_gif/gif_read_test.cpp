@@ -178,6 +178,14 @@ TEST(GifRead, DataThatStopsKeepsWhatWasDecoded) {
         {"sub-block longer than the file", longer, {1, 2, 3, 1}},
         {"no end code", GifFile().Screen(4, 1, kGlobal4).Image(0, 0, 4, 1, 2, SubBlocks(PackCodes({4, 3, 3}, 2))).b,
          {3, 3, 0, 0}},
+        {"no end code before the terminator (the padding bits give two more pixels)",
+         GifFile()
+             .Screen(8, 1, kGlobal4, 1)
+             .Image(0, 0, 8, 1, 2, SubBlocks(PackCodes({4, 3, 3}, 2)))
+             .Extension(0x01, {0xFF, 0x92, 0x24})
+             .Trailer()
+             .b,
+         {3, 3, 0, 0, 1, 1, 1, 1}},
         {"descriptor cut", cut(30), {0, 0, 0, 0}},
         {"code size missing", cut(36), {0, 0, 0, 0}},
         {"local table cut", GifFile().Screen(4, 1, kGlobal4).Raw({0x2C, 0, 0, 0, 0, 4, 0, 1, 0, 0x81, 1, 2}).b,
