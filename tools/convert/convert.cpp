@@ -1,6 +1,7 @@
 #include "tools/convert/convert.h"
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include "imagelib/formats/registry.h"
 #include "platform/cp/cp.h"
 #include "tools/convert/messages.h"
@@ -18,7 +19,9 @@ PBITMAPDATAHEADER LoadPicture(const std::string& strInput, const std::vector<Ope
     PBITMAPDATAHEADER pbmd = nullptr;
     const LONG rc = IMPORTBITMAP(strInput.c_str(), &pbmd, pidFormat);
     if (rc != NO_ERROR) {
-        *pstrFailure = ReadFailureText(rc);
+        // Opening a file that is not there fails with the generic open code; say which it is.
+        const bool fMissing = rc == ERROR_OPEN_FAILED && access(strInput.c_str(), F_OK) != 0;
+        *pstrFailure = fMissing ? MissingFileText(rc) : ReadFailureText(rc);
         return nullptr;
     }
     std::string strError;

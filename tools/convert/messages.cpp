@@ -49,3 +49,7 @@ std::string ReadFailureText(LONG lCode) {
 }
 
 std::string SaveFailureText(LONG lCode) { return WithCode("Error saving file.", lCode); }
+
+std::string MissingFileText(LONG lCode) {
+    return "Error reading image. (error " + std::to_string(lCode) + ": file not found)";
+}

@@ -8,3 +8,5 @@
 std::string ReadFailureText(LONG lCode);
 // "Error saving file. (error 112: disk full)".
 std::string SaveFailureText(LONG lCode);
+// "Error reading image. (error 110: file not found)": the code the open gave, and why.
+std::string MissingFileText(LONG lCode);
