@@ -10,6 +10,10 @@ extern "C" {
 APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
 APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag);
 APIRET DosFreeMem(PVOID pb);
+// Shared memory stays inside the process: a memory object that may carry a name
+// ("\SHAREMEM\..."); every successful get needs a DosFreeMem of its own.
+APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag);
+APIRET DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag);
 APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 // Objects allocated and not yet freed, and their bytes (whole pages): lets tests find leaks.
 APIRET CpQueryMemObjects(PULONG pcObjects, PULONG pcbTotal);
@@ -36,6 +40,13 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG 
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);   // renames, replacing an existing target
 APIRET DosDelete(PCSZ pszFileName);
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
+
+// Directory searches: "*" and "?" masks, matched without regard to case; names beginning
+// with "." other than "." and ".." count as hidden.
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                    PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET DosFindNext(HDIR hdir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames);
+APIRET DosFindClose(HDIR hdir);
 
 // Drive-letter paths over the host file system. By default C: is "/".
 // Host paths ("/home/a/x.gif") are accepted wherever a name comes in.

@@ -32,6 +32,7 @@
 #define ERROR_BUFFER_OVERFLOW 111
 #define ERROR_DISK_FULL 112
 #define ERROR_INVALID_NAME 123
+#define ERROR_ALREADY_EXISTS 183
 #define ERROR_INVALID_LEVEL 124
 #define ERROR_RESOURCE_NOT_FOUND 1
 
@@ -59,6 +60,8 @@
 #define PAG_COMMIT 0x00000010
 #define PAG_DECOMMIT 0x00000020
 #define OBJ_TILE 0x00000040
+#define OBJ_GETTABLE 0x00000100
+#define OBJ_GIVEABLE 0x00000200
 #define PAG_DEFAULT 0x00000400
 #define PAG_SIZE 4096
 #define PAG_SHARED 0x00002000   // DosQueryMem results
@@ -107,6 +110,19 @@
 #define FIL_QUERYFULLNAME 5
 
 #define CCHMAXPATH 260
+#define CCHMAXPATHCOMP 256
+
+// Directory searches (DosFindFirst). The low byte of the attribute word lists the attributes a
+// found entry may have besides read-only and archived, the high byte those it must have.
+typedef ULONG HDIR;
+typedef HDIR* PHDIR;
+#define HDIR_SYSTEM 1
+#define HDIR_CREATE ((HDIR)-1)
+#define MUST_HAVE_READONLY (FILE_READONLY << 8)
+#define MUST_HAVE_HIDDEN (FILE_HIDDEN << 8)
+#define MUST_HAVE_SYSTEM (FILE_SYSTEM << 8)
+#define MUST_HAVE_DIRECTORY (FILE_DIRECTORY << 8)
+#define MUST_HAVE_ARCHIVED (FILE_ARCHIVED << 8)
 
 #pragma pack(push, 1)
 struct FDATE { USHORT day : 5, month : 4, year : 7; };   // year since 1980
@@ -124,6 +140,24 @@ struct FILESTATUS3 {
     ULONG attrFile;
 };
 typedef FILESTATUS3* PFILESTATUS3;
+
+// One entry found by DosFindFirst/DosFindNext at level FIL_STANDARD; entries follow one
+// another at oNextEntryOffset (0 on the last), each 4-byte aligned.
+struct FILEFINDBUF3 {
+    ULONG oNextEntryOffset;
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
+    ULONG attrFile;
+    BYTE cchName;
+    CHAR achName[CCHMAXPATHCOMP];
+};
+typedef FILEFINDBUF3* PFILEFINDBUF3;
 
 // Extended attributes.
 struct FEA2 {

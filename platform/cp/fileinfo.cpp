@@ -32,7 +32,9 @@ void PackTime(time_t t, FDATE* pdate, FTIME* ptime) {
 // fails its allocation instead of reading a wrapped, too small size.
 ULONG Clamp32(uint64_t cb) { return cb > 0xFFFFFFFFull ? 0xFFFFFFFFu : ULONG(cb); }
 
-void FillStandard(const struct stat& st, FILESTATUS3* pfs) {
+}  // namespace
+
+void CpFillStandard(const struct stat& st, FILESTATUS3* pfs) {
     std::memset(pfs, 0, sizeof *pfs);
     PackTime(st.st_mtime, &pfs->fdateCreation, &pfs->ftimeCreation);
     PackTime(st.st_atime, &pfs->fdateLastAccess, &pfs->ftimeLastAccess);
@@ -47,10 +49,12 @@ void FillStandard(const struct stat& st, FILESTATUS3* pfs) {
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) pfs->attrFile |= FILE_READONLY;
 }
 
+namespace {
+
 APIRET StandardInfo(const struct stat& st, PVOID pInfo, ULONG cbInfo) {
     if (pInfo == nullptr) return ERROR_INVALID_PARAMETER;
     if (cbInfo < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
-    FillStandard(st, static_cast<FILESTATUS3*>(pInfo));
+    CpFillStandard(st, static_cast<FILESTATUS3*>(pInfo));
     return NO_ERROR;
 }
 

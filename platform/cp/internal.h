@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct stat;
+
 // The OS/2 code for an errno value, from one table.
 APIRET CpErrorFromErrno(int err);
 
@@ -16,3 +18,6 @@ APIRET CpResolveHost(PCSZ pszName, std::string* pHost);
 
 // The drive form ("C:\DIR\FILE.BMP") of a normalised absolute host path.
 APIRET CpDriveFormOf(const std::string& host, std::string* pDrive);
+
+// Standard information (dates, sizes, attributes) of a file from its host status.
+void CpFillStandard(const struct stat& st, FILESTATUS3* pfs);

@@ -7,6 +7,8 @@
 
 #include <map>
 #include <mutex>
+#include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -19,6 +21,8 @@ struct MemObject {
     ULONG cbObject;                 // whole pages
     ULONG flAlloc;                  // access bits given at allocation
     std::vector<ULONG> aflPage;     // per page: 0 when not committed, else access bits
+    std::string name;               // shared memory name, empty when unnamed
+    ULONG cRefs = 1;                // frees still needed: one per allocation or get
 };
 
 struct MemTable {
@@ -122,8 +126,10 @@ APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
     try {
-        MemObject obj{cbObject, flAccess,
-                      std::vector<ULONG>(cbObject / PAG_SIZE, fCommit ? flAccess : 0)};
+        MemObject obj;
+        obj.cbObject = cbObject;
+        obj.flAlloc = flAccess;
+        obj.aflPage.assign(cbObject / PAG_SIZE, fCommit ? flAccess : 0);
         std::lock_guard<std::mutex> guard(Table().lock);
         Table().objects.emplace(reinterpret_cast<uintptr_t>(p), std::move(obj));
     } catch (...) {
@@ -159,9 +165,47 @@ APIRET DosFreeMem(PVOID pb) {
     std::lock_guard<std::mutex> guard(Table().lock);
     auto it = Table().objects.find(addr);
     if (it == Table().objects.end()) return ERROR_INVALID_ADDRESS;
+    if (--it->second.cRefs != 0) return NO_ERROR;
     munmap(pb, it->second.cbObject);
     Table().objects.erase(it);
     return NO_ERROR;
+}
+
+// Shared memory stays within the process: an object like any other, which may carry a name
+// ("\SHAREMEM\...") to be found again; each get needs its own DosFreeMem.
+APIRET DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag) {
+    if (ppb == nullptr) return ERROR_INVALID_PARAMETER;
+    bool fNamed = pszName != nullptr && pszName[0] != '\0';
+    if (fNamed && (strncasecmp(pszName, "\\SHAREMEM\\", 10) != 0 || pszName[10] == '\0'))
+        return ERROR_INVALID_NAME;
+    if (fNamed && (flag & (OBJ_GIVEABLE | OBJ_GETTABLE))) return ERROR_INVALID_PARAMETER;
+    PVOID pv = nullptr;
+    APIRET rc = DosAllocMem(&pv, cb, flag & ~ULONG(OBJ_GIVEABLE | OBJ_GETTABLE));
+    if (rc != NO_ERROR) return rc;
+    if (fNamed) {
+        std::lock_guard<std::mutex> guard(Table().lock);
+        for (const auto& entry : Table().objects)
+            if (strcasecmp(entry.second.name.c_str(), pszName) == 0) {
+                munmap(pv, Table().objects[reinterpret_cast<uintptr_t>(pv)].cbObject);
+                Table().objects.erase(reinterpret_cast<uintptr_t>(pv));
+                return ERROR_ALREADY_EXISTS;
+            }
+        Table().objects[reinterpret_cast<uintptr_t>(pv)].name = pszName;
+    }
+    *ppb = pv;
+    return NO_ERROR;
+}
+
+APIRET DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag) {
+    if (ppb == nullptr || pszName == nullptr || (flag & ~kAccessBits)) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> guard(Table().lock);
+    for (auto& entry : Table().objects)
+        if (!entry.second.name.empty() && strcasecmp(entry.second.name.c_str(), pszName) == 0) {
+            ++entry.second.cRefs;
+            *ppb = reinterpret_cast<PVOID>(entry.first);
+            return NO_ERROR;
+        }
+    return ERROR_FILE_NOT_FOUND;
 }
 
 APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag) {

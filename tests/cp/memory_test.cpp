@@ -154,3 +154,29 @@ TEST(MemoryObjects, ConcurrentAllocAndFreeKeepTheTableConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SharedMemory, NamedObjectIsFoundAgainAndFreedAfterEveryGet) {
+    PVOID pv = nullptr, pvAgain = nullptr, pvOther = nullptr;
+    const char* pszName = "\\SHAREMEM\\MORLANE2\\TEST";
+    ASSERT_EQ(DosAllocSharedMem(&pv, pszName, 32768, PAG_COMMIT | PAG_WRITE | PAG_READ), NO_ERROR);
+    static_cast<BYTE*>(pv)[100] = 42;
+    EXPECT_EQ(DosAllocSharedMem(&pvOther, "\\sharemem\\morlane2\\test", 4096, PAG_COMMIT | PAG_WRITE),
+              ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(DosAllocSharedMem(&pvOther, "\\OTHER\\X", 4096, PAG_COMMIT | PAG_WRITE), ERROR_INVALID_NAME);
+    ASSERT_EQ(DosGetNamedSharedMem(&pvAgain, pszName, PAG_READ), NO_ERROR);
+    EXPECT_EQ(pvAgain, pv);
+    EXPECT_EQ(DosFreeMem(pv), NO_ERROR);
+    EXPECT_EQ(static_cast<BYTE*>(pvAgain)[100], 42);   // still held by the get
+    EXPECT_EQ(DosFreeMem(pvAgain), NO_ERROR);
+    EXPECT_EQ(DosGetNamedSharedMem(&pvAgain, pszName, PAG_READ), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosFreeMem(pv), ERROR_INVALID_ADDRESS);
+
+    PVOID pvGiveable = nullptr;   // unnamed giveable objects, as the clipboard uses
+    ASSERT_EQ(DosAllocSharedMem(&pvGiveable, nullptr, 70000, OBJ_GIVEABLE | PAG_COMMIT | PAG_WRITE), NO_ERROR);
+    EXPECT_EQ(static_cast<BYTE*>(pvGiveable)[69999], 0);
+    EXPECT_EQ(DosFreeMem(pvGiveable), NO_ERROR);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Directory searches. A search reads its folder once when it starts and hands the matching
+// entries out as the caller asks for them; the system handle (1) is one search per process.
+#include "platform/cp/cp.h"
+#include "platform/cp/internal.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr ULONG kMayHaveMask = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+constexpr ULONG kEntryFixed = offsetof(FILEFINDBUF3, achName);
+
+struct FoundEntry {
+    std::string name;
+    FILESTATUS3 fs;
+};
+
+struct Search {
+    std::vector<FoundEntry> entries;
+    size_t iNext = 0;
+};
+
+struct SearchTable {
+    std::mutex lock;
+    std::map<HDIR, Search> searches;
+    HDIR hdirNext = 2;
+};
+
+SearchTable& Searches() {
+    static SearchTable* pTable = new SearchTable;
+    return *pTable;
+}
+
+bool SameLetter(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
+
+bool Glob(const char* pszMask, const char* pszName) {
+    const char* pStar = nullptr;
+    const char* pAfterStar = nullptr;
+    while (*pszName) {
+        if (*pszMask == '*') {
+            pStar = pszMask++;
+            pAfterStar = pszName;
+        } else if (*pszMask == '?' || (*pszMask && SameLetter(*pszMask, *pszName))) {
+            ++pszMask;
+            ++pszName;
+        } else if (pStar) {
+            pszMask = pStar + 1;
+            pszName = ++pAfterStar;
+        } else {
+            return false;
+        }
+    }
+    while (*pszMask == '*') ++pszMask;
+    return *pszMask == '\0';
+}
+
+// "*" and "?" without regard to case; a mask ending in ".*" also takes names without a dot,
+// so "*.*" matches every name as the system's callers expect.
+bool MaskMatches(const std::string& mask, const std::string& name) {
+    if (Glob(mask.c_str(), name.c_str())) return true;
+    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos)
+        return Glob(mask.substr(0, mask.size() - 2).c_str(), name.c_str());
+    return false;
+}
+
+bool AttributesFit(ULONG attrFile, ULONG flAttribute) {
+    ULONG flMayHave = flAttribute & 0xFF;
+    ULONG flMustHave = (flAttribute >> 8) & 0xFF;
+    if (attrFile & kMayHaveMask & ~flMayHave) return false;
+    return (attrFile & flMustHave) == flMustHave;
+}
+
+// Splits "C:\DIR\*.BMP" into the folder's host path and the mask.
+APIRET SplitSpec(PCSZ pszSpec, std::string* pFolder, std::string* pMask) {
+    if (pszSpec == nullptr || pszSpec[0] == '\0') return ERROR_INVALID_NAME;
+    std::string spec = pszSpec;
+    size_t cut = spec.find_last_of("\\/");
+    std::string folder;
+    if (cut != std::string::npos) {
+        folder = spec.substr(0, cut + 1);
+        *pMask = spec.substr(cut + 1);
+    } else if (spec.size() >= 2 && spec[1] == ':') {
+        folder = spec.substr(0, 2);
+        *pMask = spec.substr(2);
+    } else {
+        folder = ".";
+        *pMask = spec;
+    }
+    if (pMask->empty()) return ERROR_INVALID_NAME;
+    return CpResolveHost(folder.c_str(), pFolder);
+}
+
+APIRET ReadFolder(const std::string& folder, const std::string& mask, ULONG flAttribute,
+                  std::vector<FoundEntry>* pEntries) {
+    DIR* pdir = opendir(folder.c_str());
+    if (pdir == nullptr) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : CpPathError(errno, folder);
+    while (struct dirent* pent = readdir(pdir)) {
+        std::string name = pent->d_name;
+        if (folder == "/" && (name == "." || name == "..")) continue;
+        if (name.size() >= CCHMAXPATHCOMP || !MaskMatches(mask, name)) continue;
+        struct stat st;
+        std::string host = folder == "/" ? "/" + name : folder + "/" + name;
+        if (stat(host.c_str(), &st) != 0) continue;   // a dangling link or a file just removed
+        FoundEntry entry{name, {}};
+        CpFillStandard(st, &entry.fs);
+        if (name[0] == '.' && name != "." && name != "..") entry.fs.attrFile |= FILE_HIDDEN;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) entry.fs.attrFile |= FILE_SYSTEM;
+        if (AttributesFit(entry.fs.attrFile, flAttribute)) pEntries->push_back(std::move(entry));
+    }
+    closedir(pdir);
+    std::sort(pEntries->begin(), pEntries->end(), [](const FoundEntry& a, const FoundEntry& b) {
+        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    return NO_ERROR;
+}
+
+// Copies as many entries as are asked for and fit; none fitting is a buffer overflow.
+APIRET Deliver(Search& search, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames) {
+    if (search.iNext >= search.entries.size()) return ERROR_NO_MORE_FILES;
+    BYTE* pb = static_cast<BYTE*>(pfindbuf);
+    ULONG off = 0, cDone = 0;
+    FILEFINDBUF3* pLast = nullptr;
+    while (cDone < *pcFileNames && search.iNext < search.entries.size()) {
+        const FoundEntry& entry = search.entries[search.iNext];
+        ULONG cbEntry = (kEntryFixed + ULONG(entry.name.size()) + 1 + 3) & ~3u;
+        if (cbEntry > cbBuf - off) break;
+        auto* pbuf = reinterpret_cast<FILEFINDBUF3*>(pb + off);
+        std::memcpy(&pbuf->fdateCreation, &entry.fs, sizeof entry.fs);
+        pbuf->oNextEntryOffset = 0;
+        pbuf->cchName = BYTE(entry.name.size());
+        std::memcpy(pbuf->achName, entry.name.c_str(), entry.name.size() + 1);
+        if (pLast) pLast->oNextEntryOffset = ULONG(reinterpret_cast<BYTE*>(pbuf) - reinterpret_cast<BYTE*>(pLast));
+        pLast = pbuf;
+        off += cbEntry;
+        ++cDone;
+        ++search.iNext;
+    }
+    if (cDone == 0) return ERROR_BUFFER_OVERFLOW;
+    *pcFileNames = cDone;
+    return NO_ERROR;
+}
+
+}  // namespace
+
+extern "C" {
+
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                    PULONG pcFileNames, ULONG ulInfoLevel) {
+    if (phdir == nullptr || pfindbuf == nullptr || pcFileNames == nullptr || *pcFileNames == 0)
+        return ERROR_INVALID_PARAMETER;
+    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    if (*phdir != HDIR_SYSTEM && *phdir != HDIR_CREATE) return ERROR_INVALID_HANDLE;
+    std::string folder, mask;
+    APIRET rc = SplitSpec(pszFileSpec, &folder, &mask);
+    Search search;
+    if (rc == NO_ERROR) rc = ReadFolder(folder, mask, flAttribute, &search.entries);
+    if (rc == NO_ERROR && search.entries.empty()) rc = ERROR_NO_MORE_FILES;
+    if (rc == NO_ERROR) rc = Deliver(search, pfindbuf, cbBuf, pcFileNames);
+    SearchTable& table = Searches();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (*phdir == HDIR_SYSTEM) table.searches.erase(HDIR_SYSTEM);
+    if (rc != NO_ERROR) return rc;
+    HDIR hdir = *phdir == HDIR_SYSTEM ? HDIR_SYSTEM : table.hdirNext++;
+    table.searches[hdir] = std::move(search);
+    *phdir = hdir;
+    return NO_ERROR;
+}
+
+APIRET DosFindNext(HDIR hdir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames) {
+    if (pfindbuf == nullptr || pcFileNames == nullptr || *pcFileNames == 0) return ERROR_INVALID_PARAMETER;
+    SearchTable& table = Searches();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.searches.find(hdir);
+    if (it == table.searches.end()) return ERROR_INVALID_HANDLE;
+    return Deliver(it->second, pfindbuf, cbBuf, pcFileNames);
+}
+
+APIRET DosFindClose(HDIR hdir) {
+    SearchTable& table = Searches();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.searches.erase(hdir) != 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+}  // extern "C"
