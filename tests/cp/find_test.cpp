@@ -42,7 +42,9 @@ protected:
             c = 1;
             rc = DosFindNext(hdir, &buf, sizeof buf, &c);
         }
-        if (!names.empty()) EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+        if (!names.empty()) {
+            EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+        }
         DosFindClose(hdir);
         return names;
     }
