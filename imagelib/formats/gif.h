@@ -16,15 +16,19 @@ struct GIFTARGET {
     ULONG cx;            // image width, at least 1
     ULONG cy;
     bool fInterlaced;
+    bool fUniform;       // the rectangle holds only bFill so far (the first image of a file)
+    BYTE bFill;
 };
 
-// Decoder dictionary, allocated once per image by the caller.
+// Decoder dictionary, allocated once per image by the caller. A string is cut into chunks of 8
+// pixels from its start; an entry holds the last chunk (1 to 8 pixels, the rest zero) and the
+// code of the string before it, so that a short string is written with one 8-byte store.
 struct GIFDICTIONARY {
+    uint64_t aullChunk[GIF_MAX_CODES];
     USHORT ausPrefix[GIF_MAX_CODES];
     USHORT ausLength[GIF_MAX_CODES];
-    BYTE abSuffix[GIF_MAX_CODES];
     BYTE abFirst[GIF_MAX_CODES];
-    BYTE abStack[GIF_MAX_CODES];  // one string, filled from its end
+    BYTE abStack[GIF_MAX_CODES + 8];  // one string, with room for the last store
 };
 
 // Decodes the code stream whose first sub-block (its length byte) is at pbBlocks; no byte at or

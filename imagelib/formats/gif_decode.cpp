@@ -93,14 +93,20 @@ public:
 
     bool Complete() const { return fComplete_; }
 
-    // When a string of cb pixels fits the visible part of the current row, reserves it and
-    // returns the address just after it; otherwise nullptr and nothing is reserved.
+    // When a string of cb pixels and 8 bytes after it fit the visible part of the current row,
+    // reserves the string and returns the address just after it; otherwise nullptr. The 8 bytes
+    // may be overwritten; later strings of the row cover them, and Finish restores what is left
+    // when the data stops. Only a rectangle of one fill value can be restored so.
     PBYTE Reserve(ULONG cb) {
-        if (x_ + cb > cxRow_) return nullptr;
+        if (x_ + cb + 8 > cxFast_) return nullptr;
         PBYTE pbEnd = pbRow_ + x_ + cb;
         x_ += cb;
-        if (x_ == target_.cx) NextRow();
         return pbEnd;
+    }
+
+    // The data stopped: the bytes after the last string hold the fill value again.
+    void Finish() {
+        if (x_ < cxFast_) std::memset(pbRow_ + x_, target_.bFill, std::min<ULONG>(8, cxFast_ - x_));
     }
 
     // Any string: split at row ends, clipped to the picture.
@@ -127,13 +133,14 @@ private:
             pbRow_ = nullptr;
             cxRow_ = 0;
         }
+        cxFast_ = target_.fUniform ? cxRow_ : 0;
     }
     void NextRow() {
         y_ += ppass_[iPass_].cyStep;
         while (y_ >= target_.cy) {
             if (++iPass_ == cPasses_) {
                 fComplete_ = true;
-                cxRow_ = 0;
+                cxRow_ = cxFast_ = 0;
                 return;
             }
             y_ = ppass_[iPass_].yFirst;
@@ -149,28 +156,54 @@ private:
     ULONG x_ = 0;          // pixels of it done
     ULONG cxVisible_;      // pixels of each row inside the picture
     ULONG cxRow_ = 0;      // of the current row (0 when the row lies below the picture)
+    ULONG cxFast_ = 0;     // of these, where strings may be stored 8 bytes at a time
     PBYTE pbRow_ = nullptr;
     bool fComplete_ = false;
 };
 
-// Writes code ulCode's string, walking its prefix chain from the last pixel back.
-inline void PutString(ULONG ulCode, GIFDICTIONARY* pdict, RowWriter* pout) {
-    ULONG cb = pdict->ausLength[ulCode];
-    PBYTE pb = pout->Reserve(cb);
-    const bool fDirect = pb != nullptr;
-    if (!fDirect) pb = pdict->abStack + GIF_MAX_CODES;
-    for (ULONG i = cb; i != 0; --i) {
-        *--pb = pdict->abSuffix[ulCode];
+// Writes code ulCode's string ending at pbEnd, last chunk first; each store may write up to 7
+// bytes after the end of its chunk, which the caller allows for.
+inline void ExpandString(ULONG ulCode, const GIFDICTIONARY* pdict, PBYTE pbEnd) {
+    const ULONG cb = pdict->ausLength[ulCode];
+    PBYTE pb = pbEnd - ((cb - 1) & 7) - 1;
+    std::memcpy(pb, &pdict->aullChunk[ulCode], 8);
+    for (ULONG cChunks = (cb - 1) >> 3; cChunks != 0; --cChunks) {
         ulCode = pdict->ausPrefix[ulCode];
+        pb -= 8;
+        std::memcpy(pb, &pdict->aullChunk[ulCode], 8);
     }
-    if (!fDirect) pout->Put(pb, cb);
+}
+
+inline void PutString(ULONG ulCode, GIFDICTIONARY* pdict, RowWriter* pout) {
+    const ULONG cb = pdict->ausLength[ulCode];
+    if (PBYTE pbEnd = pout->Reserve(cb)) {
+        ExpandString(ulCode, pdict, pbEnd);
+    } else {
+        ExpandString(ulCode, pdict, pdict->abStack + GIF_MAX_CODES);
+        pout->Put(pdict->abStack + GIF_MAX_CODES - cb, cb);
+    }
+}
+
+// Entry ulNext: the string of ulPrev followed by bPixel.
+inline void AddString(GIFDICTIONARY* pdict, ULONG ulNext, ULONG ulPrev, BYTE bPixel) {
+    const ULONG cbPrev = pdict->ausLength[ulPrev];
+    const ULONG iInChunk = cbPrev & 7;
+    if (iInChunk != 0) {
+        pdict->aullChunk[ulNext] = pdict->aullChunk[ulPrev] | (uint64_t)bPixel << (8 * iInChunk);
+        pdict->ausPrefix[ulNext] = pdict->ausPrefix[ulPrev];
+    } else {
+        pdict->aullChunk[ulNext] = bPixel;
+        pdict->ausPrefix[ulNext] = (USHORT)ulPrev;
+    }
+    pdict->ausLength[ulNext] = (USHORT)(cbPrev + 1);
+    pdict->abFirst[ulNext] = pdict->abFirst[ulPrev];
 }
 
 void SetRoots(GIFDICTIONARY* pdict, const BYTE* pbColors, ULONG cColors) {
     for (ULONG i = 0; i < cColors; ++i) {
+        pdict->aullChunk[i] = pbColors[i];
         pdict->ausPrefix[i] = 0;
         pdict->ausLength[i] = 1;
-        pdict->abSuffix[i] = pbColors[i];
         pdict->abFirst[i] = pbColors[i];
     }
 }
@@ -186,25 +219,21 @@ LONG DecodeGIFStream(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, c
     ULONG ulNext = ulClear + 2, cBits = cbMinCode + 1, ulLimit = 1u << cBits;
     ULONG ulPrev = ulNoCode;  // as after a clear code
     while (!out.Complete()) {
-        if (!in.Fill(cBits)) return 0;
+        if (!in.Fill(cBits)) break;
         ULONG ulCode = in.Take(cBits);
         if (ulCode == ulClear) {
             ulNext = ulClear + 2, cBits = cbMinCode + 1, ulLimit = 1u << cBits;
             ulPrev = ulNoCode;
             continue;
         }
-        if (ulCode == ulEnd) return 0;
+        if (ulCode == ulEnd) break;
         if (ulCode < ulClear) {
             if (ulCode >= cColors) return ERR_INTEGRITY;
         } else if (ulPrev == ulNoCode || ulCode > ulNext) {
             return ERR_INTEGRITY;
         }
         if (ulPrev != ulNoCode && ulNext < GIF_MAX_CODES) {
-            BYTE bFirst = pdict->abFirst[ulCode == ulNext ? ulPrev : ulCode];
-            pdict->ausPrefix[ulNext] = (USHORT)ulPrev;
-            pdict->ausLength[ulNext] = (USHORT)(pdict->ausLength[ulPrev] + 1);
-            pdict->abSuffix[ulNext] = bFirst;
-            pdict->abFirst[ulNext] = pdict->abFirst[ulPrev];
+            AddString(pdict, ulNext, ulPrev, pdict->abFirst[ulCode == ulNext ? ulPrev : ulCode]);
             if (++ulNext == ulLimit && cBits < cMaxBits) {
                 ++cBits;
                 ulLimit <<= 1;
@@ -213,5 +242,6 @@ LONG DecodeGIFStream(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, c
         PutString(ulCode, pdict, &out);
         ulPrev = ulCode;
     }
+    out.Finish();
     return 0;
 }

@@ -19,6 +19,8 @@ struct GIFREADER {
     PBITMAPDATAHEADER pbmd;
     ULONG cColors;            // palette entries filled so far
     GIFDICTIONARY* pdict;     // allocated with the first image
+    bool fUniform;            // no image drawn yet: every pixel holds bFill
+    BYTE bFill;
 };
 
 ULONG Get16(const BYTE* pb) { return (ULONG)pb[0] | (ULONG)pb[1] << 8; }
@@ -72,7 +74,8 @@ LONG ReadImage(GIFREADER* pgr, ULONG* poff) {
     if (cbLeft < cbImageDescriptor) return 0;
     const BYTE bPacked = pb[9];
     GIFTARGET target = {BlockPixels(pgr->pbmd), pgr->pbmd->bmp2.cx, pgr->pbmd->bmp2.cy,
-                        Get16(pb + 1), Get16(pb + 3), Get16(pb + 5), Get16(pb + 7), (bPacked & 0x40) != 0};
+                        Get16(pb + 1), Get16(pb + 3), Get16(pb + 5), Get16(pb + 7), (bPacked & 0x40) != 0,
+                        pgr->fUniform, pgr->bFill};
     if (target.cx == 0) return ERR_INTEGRITY;
 
     ULONG off = cbImageDescriptor;
@@ -95,6 +98,7 @@ LONG ReadImage(GIFREADER* pgr, ULONG* poff) {
         if (!pgr->pdict) return ERROR_NOT_ENOUGH_MEMORY;
     }
     const BYTE* pbEnd = pgr->pbFile + pgr->cbFile;
+    pgr->fUniform = false;
     LONG rc = DecodeGIFStream(pb + off, pbEnd, cbMinCode, abColors, cColors, &target, pgr->pdict);
     if (rc != 0) return rc;
     *poff = SkipSubBlocks(pgr->pbFile, pgr->cbFile, (ULONG)(pb + off - pgr->pbFile));
@@ -127,8 +131,10 @@ void ReadGlobalTable(GIFREADER* pgr, ULONG cEntries) {
         prgb[i] = RGB2{pbTable[3 * i + 2], pbTable[3 * i + 1], pbTable[3 * i], 0};
     pgr->cColors = cEntries;
     BYTE bBackground = pgr->pbFile[11];
-    if (bBackground < cEntries && bBackground != 0)
+    if (bBackground < cEntries && bBackground != 0) {
         std::memset(BlockPixels(pgr->pbmd), bBackground, pgr->pbmd->bmp2.cbImage);
+        pgr->bFill = bBackground;
+    }
 }
 
 }  // namespace
@@ -141,7 +147,7 @@ LONG ReadGIF(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFor
     const ULONG cGlobal = fGlobalTable ? TableEntries(pbFile[10]) : 0;
     if (cbFile - cbScreenDescriptor < 3 * cGlobal) return ERR_INTEGRITY;
 
-    GIFREADER gr = {pbFile, cbFile, nullptr, 0, nullptr};
+    GIFREADER gr = {pbFile, cbFile, nullptr, 0, nullptr, true, 0};
     LONG rc = AllocateBlock(cx, cy, &gr.pbmd);
     if (rc != 0) return rc;
     if (fGlobalTable) ReadGlobalTable(&gr, cGlobal);

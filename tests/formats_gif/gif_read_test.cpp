@@ -167,11 +167,25 @@ TEST(GifRead, DataThatStopsKeepsWhatWasDecoded) {
     longer[36] = 200;
     Bytes stray = full;
     stray.insert(stray.end(), {0x00, 0x2C, 0x3B});
+    // Six roots without an end code fill exactly three bytes; the rest of the row stays as it was.
+    const Bytes six = SubBlocks(PackCodes({4, 1, 2, 1, 2, 1, 2}, 2));
+    Bytes sixThenFill = {1, 2, 1, 2, 1, 2};
+    sixThenFill.resize(32, 3);
+    Bytes sixOverOnes(32, 1);
+    std::fill_n(sixOverOnes.begin(), 6, 2);
     struct Case {
         const char* what;
         Bytes file;
         Bytes expected;
     } cases[] = {
+        {"wide row cut", GifFile().Screen(32, 1, kGlobal4, 3).Image(0, 0, 32, 1, 2, six).b, sixThenFill},
+        {"wide row cut over an earlier image",
+         GifFile()
+             .Screen(32, 1, kGlobal4)
+             .Pixels(0, 0, 32, 1, Bytes(32, 1))
+             .Image(0, 0, 32, 1, 2, SubBlocks(PackCodes({4, 2, 2, 2, 2, 2, 2}, 2)))
+             .b,
+         sixOverOnes},
         {"no trailer", full, {1, 2, 3, 1}},
         {"stray bytes after the image", stray, {1, 2, 3, 1}},
         {"stream cut after the first pixel", cut(38), {1, 0, 0, 0}},
