@@ -7,9 +7,53 @@
 
 namespace {
 
+constexpr uint64_t ulLowBits = 0x0101010101010101ull;
+
+inline uint64_t Load8(const BYTE* pb) {
+    uint64_t ul;
+    std::memcpy(&ul, pb, 8);
+    return ul;
+}
+
+// Stores one code taken from the low bytes of ul at pbLine and returns the bytes it produced;
+// *pcbCode receives its length. Plain arithmetic instead of a branch, since literals and runs
+// alternate unpredictably. Sixteen bytes of the value are stored (the bytes past the count are
+// overwritten by the codes that follow), so the line needs 64 bytes of room.
+inline ULONG StoreCode(uint64_t ul, PBYTE pbLine, ULONG* pcbCode) {
+    ULONG b = (ULONG)ul & 0xFF;
+    ULONG fRun = (b + 0x40) >> 8;            // 1 when both top bits are set
+    ULONG ulRunMask = 0u - fRun;
+    ULONG cRun = 1 + (((b & 0x3F) - 1) & ulRunMask);
+    ULONG bValue = b ^ ((b ^ ((ULONG)(ul >> 8) & 0xFF)) & ulRunMask);
+    uint64_t ulFill = bValue * ulLowBits;
+    std::memcpy(pbLine, &ulFill, 8);
+    std::memcpy(pbLine + 8, &ulFill, 8);
+    if (cRun > 16)
+        std::memset(pbLine + 16, (BYTE)bValue, cRun - 16);
+    *pcbCode = 1 + fRun;
+    return cRun;
+}
+
+// While the line has room for three codes of the longest run and eight bytes of data remain,
+// three codes are taken from each 8-byte load without checks. Returns the bytes produced.
+ULONG DecodeLineBulk(const BYTE*& pb, const BYTE* pbEnd, PBYTE pbLine, ULONG cbLine) {
+    ULONG i = 0;
+    while (cbLine - i >= 3 * 64 && pbEnd - pb >= 8) {
+        uint64_t ul = Load8(pb);
+        ULONG cb1, cb2, cb3;
+        i += StoreCode(ul, pbLine + i, &cb1);
+        ul >>= 8 * cb1;
+        i += StoreCode(ul, pbLine + i, &cb2);
+        ul >>= 8 * cb2;
+        i += StoreCode(ul, pbLine + i, &cb3);
+        pb += cb1 + cb2 + cb3;
+    }
+    return i;
+}
+
 // Decodes exactly cbLine bytes; false when a run overflows the line or the data runs out.
 bool DecodeLine(const BYTE*& pb, const BYTE* pbEnd, PBYTE pbLine, ULONG cbLine) {
-    ULONG i = 0;
+    ULONG i = DecodeLineBulk(pb, pbEnd, pbLine, cbLine);
     while (i < cbLine) {
         if (pb == pbEnd)
             return false;
@@ -61,32 +105,43 @@ void CombinePlanes(const BYTE* pbLine, PBYTE pbRow, const PCXLINES* plines) {
     }
 }
 
-// Writes a run of cRun equal bytes as the shortest code.
+// The length of the run of equal bytes starting at pbRow[i], never past the row's cb bytes.
+ULONG RunLength(const BYTE* pbRow, ULONG i, ULONG cb) {
+    BYTE b = pbRow[i];
+    uint64_t ulPattern = b * ulLowBits;
+    ULONG j = i + 1;
+    for (; cb - j >= 8; j += 8) {
+        uint64_t ulDiff = Load8(pbRow + j) ^ ulPattern;
+        if (ulDiff)
+            return j + (ULONG)(__builtin_ctzll(ulDiff) >> 3) - i;
+    }
+    while (j < cb && pbRow[j] == b)
+        j++;
+    return j - i;
+}
+
+// Writes a run of cRun equal bytes as the shortest code: a byte below 0xC0 alone stands for
+// itself, anything else takes a count byte. Two bytes are always stored (pbOut has room for a
+// spare one); the pointer moves by the length of the code.
 PBYTE EncodeRun(PBYTE pbOut, BYTE b, ULONG cRun) {
     for (; cRun > 63; cRun -= 63) {
         *pbOut++ = 0xFF;
         *pbOut++ = b;
     }
-    if (cRun == 1) {
-        if (b >= 0xC0)
-            *pbOut++ = 0xC1;
-        *pbOut++ = b;
-    } else {
-        *pbOut++ = (BYTE)(0xC0 + cRun);
-        *pbOut++ = b;
-    }
-    return pbOut;
+    // Plain arithmetic instead of a branch: single bytes and runs alternate unpredictably.
+    ULONG fPlain = (ULONG)(cRun == 1) & (((ULONG)b + 0x40) >> 8 ^ 1);
+    ULONG ulCount = 0xC0 + cRun;
+    ULONG ulCode = ulCount ^ ((ulCount ^ b) & (0u - fPlain));
+    USHORT usPair = (USHORT)(ulCode | (ULONG)b << 8);
+    std::memcpy(pbOut, &usPair, 2);
+    return pbOut + 2 - fPlain;
 }
 
 PBYTE EncodeLine(const BYTE* pbRow, ULONG cb, PBYTE pbOut) {
-    ULONG i = 0;
-    while (i < cb) {
-        BYTE b = pbRow[i];
-        ULONG j = i + 1;
-        while (j < cb && pbRow[j] == b)
-            j++;
-        pbOut = EncodeRun(pbOut, b, j - i);
-        i = j;
+    for (ULONG i = 0; i < cb;) {
+        ULONG cRun = RunLength(pbRow, i, cb);
+        pbOut = EncodeRun(pbOut, pbRow[i], cRun);
+        i += cRun;
     }
     if (cb & 1)
         *pbOut++ = 0;   // the header's line length is even
@@ -104,13 +159,17 @@ LONG DecodePCXLines(const BYTE* pbData, ULONG cbData, PBYTE pbArea, const PCXLIN
     const BYTE* pb = pbData;
     const BYTE* pbEnd = pbData + cbData;
     ULONG cbStride = Stride(plines->cx);
+    // Lines of exactly one byte per pixel are decoded straight into their rows.
+    bool fDirect = plines->cBits == 8 && plines->cbPlaneLine == plines->cx;
     LONG rc = 0;
     for (ULONG y = plines->cy; y-- > 0;) {
-        if (!DecodeLine(pb, pbEnd, pbLine, cbLine)) {
+        PBYTE pbRow = pbArea + (size_t)y * cbStride;
+        if (!DecodeLine(pb, pbEnd, fDirect ? pbRow : pbLine, cbLine)) {
             rc = ERR_INTEGRITY;
             break;
         }
-        CombinePlanes(pbLine, pbArea + (size_t)y * cbStride, plines);
+        if (!fDirect)
+            CombinePlanes(pbLine, pbRow, plines);
     }
     RTFREE(pbLine);
     return rc;

@@ -18,5 +18,5 @@ LONG DecodePCXLines(const BYTE* pbData, ULONG cbData, PBYTE pbArea, const PCXLIN
 
 // Codes cy packed rows of cBits x cx bits (stored bottom row first, each padded to 4 bytes)
 // top row first into pbOut, each coded line decoding to an even number of bytes. pbOut must
-// hold twice the packed rows. Returns the number of bytes written.
+// hold twice the packed rows and one spare byte. Returns the number of bytes written.
 ULONG EncodePCXLines(const BYTE* pbRows, ULONG cx, ULONG cy, ULONG cBits, PBYTE pbOut);

@@ -7,6 +7,7 @@ namespace {
 
 constexpr ULONG cbHeader = 128;
 constexpr ULONG cbTrailer = 769;
+constexpr ULONG cbSpare = 1;   // the scan-line coder may store one byte past its last code
 
 inline void PutWord(PBYTE pb, ULONG ul) {
     pb[0] = (BYTE)ul;
@@ -103,7 +104,7 @@ LONG WritePCX(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     LONG rc = PrepareRows(pbmd, cBits, &pbRows, &pbTemp, &cbRows);
     if (rc)
         return rc;
-    uint64_t cbOut = 2 * (uint64_t)cbRows + cbHeader + (fTrailer ? cbTrailer : 0);
+    uint64_t cbOut = 2 * (uint64_t)cbRows + cbHeader + (fTrailer ? cbTrailer : 0) + cbSpare;
     PVOID pvOut = nullptr;
     rc = cbOut > 0xFFFFFFFFu ? ERROR_NOT_ENOUGH_MEMORY
                              : DosAllocMem(&pvOut, (ULONG)cbOut, PAG_COMMIT | PAG_READ | PAG_WRITE);

@@ -57,7 +57,7 @@ const RGB2 black{0, 0, 0, 0}, white{255, 255, 255, 0};
 Bytes EncodeRow(const Bytes& row) {
     Bytes packed = row;
     packed.resize((row.size() + 3) & ~size_t(3), 0);
-    Bytes out(2 * packed.size());
+    Bytes out(2 * packed.size() + 1);
     out.resize(EncodePCXLines(packed.data(), (ULONG)row.size(), 1, 8, out.data()));
     return out;
 }
