@@ -5,7 +5,10 @@
 #include "platform/cp/cp.h"
 #include "platform/cp/internal.h"
 
+#include <dirent.h>
 #include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -88,6 +91,47 @@ APIRET ResolveDriveName(PCSZ pszName, std::string* pHost) {
     return NO_ERROR;
 }
 
+// The entry of folder whose name equals part but for case, or "" (the first by byte order).
+std::string EntryIgnoringCase(const std::string& folder, const std::string& part) {
+    DIR* pdir = opendir(folder.c_str());
+    if (pdir == nullptr) return "";
+    std::string best;
+    while (struct dirent* pent = readdir(pdir))
+        if (strcasecmp(pent->d_name, part.c_str()) == 0 && (best.empty() || best > pent->d_name))
+            best = pent->d_name;
+    closedir(pdir);
+    return best;
+}
+
+// Names are matched without regard to case, as on the system's own file systems: when the
+// path does not exist as written, each missing component takes the spelling found on disk.
+// Components that exist nowhere stay as written, so new files get the caller's spelling.
+std::string MatchCase(const std::string& host) {
+    struct stat st;
+    if (host == "/" || lstat(host.c_str(), &st) == 0) return host;
+    std::string out;
+    size_t i = 1;
+    bool fFound = true;
+    while (i <= host.size()) {
+        size_t j = host.find('/', i);
+        if (j == std::string::npos) j = host.size();
+        std::string part = host.substr(i, j - i);
+        std::string folder = out.empty() ? "/" : out;
+        std::string exact = out + "/" + part;
+        if (fFound && lstat(exact.c_str(), &st) != 0) {
+            std::string found = EntryIgnoringCase(folder, part);
+            if (found.empty()) {
+                fFound = false;
+            } else {
+                part = found;
+            }
+        }
+        out += "/" + part;
+        i = j + 1;
+    }
+    return out;
+}
+
 APIRET CopyOut(const std::string& s, char* pszOut, ULONG cbOut) {
     if (pszOut == nullptr) return ERROR_INVALID_PARAMETER;
     if (s.size() + 1 > cbOut) return ERROR_BUFFER_OVERFLOW;
@@ -118,7 +162,7 @@ APIRET CpResolveHost(PCSZ pszName, std::string* pHost) {
         host = Normalise(cwd, pszName);
     }
     if (host.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
-    *pHost = host;
+    *pHost = MatchCase(host);
     return NO_ERROR;
 }
 

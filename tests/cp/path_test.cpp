@@ -5,7 +5,10 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -85,6 +88,19 @@ TEST_F(DrivePaths, MappedDrivesTakeTheLongestRootAndStayInside) {
     // Without C: a host path outside every drive has no drive form.
     ASSERT_EQ(CpMapDrive('C', nullptr), NO_ERROR);
     EXPECT_EQ(Drive("/usr/x"), "rc " + std::to_string(ERROR_INVALID_DRIVE));
+}
+
+TEST_F(DrivePaths, NamesMatchFilesOnDiskWithoutRegardToCase) {
+    const std::string dir = szDir;
+    ASSERT_EQ(mkdir("Photos", 0755), 0);
+    FILE* pf = fopen("Photos/Cat.GIF", "w");
+    ASSERT_NE(pf, nullptr);
+    fclose(pf);
+    EXPECT_EQ(Host("PHOTOS\\cat.gif"), dir + "/Photos/Cat.GIF");
+    EXPECT_EQ(Host("photos/New.BMP"), dir + "/Photos/New.BMP");   // new names keep their spelling
+    EXPECT_EQ(Host("NODIR\\photos"), dir + "/NODIR/photos");
+    unlink("Photos/Cat.GIF");
+    rmdir("Photos");
 }
 
 TEST_F(DrivePaths, RefusesEmptyNamesSmallBuffersAndOverlongPaths) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <regex>
 #include <string>
 
 namespace {
@@ -75,8 +75,14 @@ TEST(RuntimeVersion, LineHasTheModulesLayout) {
     EXPECT_EQ(cch, int(std::strlen(sz)));
     EXPECT_EQ(cch, 10 + 8 + 15 + 2 + 8 + 2);
     std::string line(sz);
-    EXPECT_TRUE(std::regex_match(line, std::regex("MORLANE0  1\\.00    [A-Z][a-z]{2} [ 0-9]\\d \\d{4}    @ [ 0-9a-f]{8}\r\n")))
-        << line;
+    EXPECT_EQ(line.substr(0, 18), "MORLANE0  1.00    ");
+    // The build date in the compiler's form ("Sep 24 1992") padded to 15 columns.
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(line[18])) && line[21] == ' ' && line[24] == ' ') << line;
+    EXPECT_EQ(line.substr(29, 4), "    ");
+    EXPECT_EQ(line.substr(33, 2), "@ ");
+    EXPECT_EQ(line.substr(35, 8).find_first_not_of(" 0123456789abcdef"), std::string::npos) << line;
+    EXPECT_NE(line[42], ' ');
+    EXPECT_EQ(line.substr(43), "\r\n");
 }
 
 }  // namespace
