@@ -1,5 +1,4 @@
 // Serpentine error diffusion to black and white, 16 grey shades and the 16 standard colours.
-#include <array>
 #include <utility>
 #include "imagelib/convert.h"
 #include "platform/cp/cp.h"
@@ -59,32 +58,41 @@ struct BELOW {
     }
 };
 
-// Everything that follows from one clamped grey level: the index it quantises to and the
-// parts of its error. The error part carried ahead in the row is the only one on the path
-// from one pixel to the next, so a table keeps that path short.
-struct GREYSTEP {
-    ERRORPARTS parts;
-    BYTE bIndex;
+// Everything that follows from the sum of a grey level and its incoming error: the index the
+// clamped sum quantises to and the parts of its error, tabled over every sum that can occur.
+// Errors stay within 127 either way (15 for 16 shades) and every part within its error, so
+// the incoming error of a pixel (three parts from below, one from behind) is within 4 x 127
+// and sums lie in -508 ... 763. The part carried ahead has an array of its own: it is the only
+// value on the path from one pixel to the next, and a plain array keeps that path to one add
+// and one load.
+constexpr LONG lSumOffset = 512, cSums = 1280;
+
+struct GREYSTEPS {
+    LONG alAhead[cSums];
+    ERRORPARTS aparts[cSums];
+    BYTE abIndex[cSums];
 };
 
 template <unsigned cShift, LONG lLevelStep>
-const GREYSTEP* GreySteps() {
-    static const auto table = [] {
-        std::array<GREYSTEP, 256> a{};
-        for (LONG v = 0; v < 256; ++v) {
-            const LONG lIndex = v >> cShift;
-            a[v] = GREYSTEP{SplitError(v - lIndex * lLevelStep), (BYTE)lIndex};
+const GREYSTEPS& GreySteps() {
+    static const GREYSTEPS steps = [] {
+        GREYSTEPS t{};
+        for (LONG i = 0; i < cSums; ++i) {
+            const LONG v = Clamp255(i - lSumOffset), lIndex = v >> cShift;
+            t.aparts[i] = SplitError(v - lIndex * lLevelStep);
+            t.alAhead[i] = t.aparts[i].lAhead;
+            t.abIndex[i] = (BYTE)lIndex;
         }
-        return a;
+        return t;
     }();
-    return table.data();
+    return steps;
 }
 
 // Dithers grey levels: index = level >> cShift, standing for index * lLevelStep.
 // Rows go bottom first, alternately left to right and right to left.
 template <unsigned cShift, LONG lLevelStep>
 void DitherGrey(PBYTE pbArea, ULONG cx, ULONG cy, DITHERROWS* prows, volatile ULONG* pfCancel) {
-    const GREYSTEP* psteps = GreySteps<cShift, lLevelStep>();
+    const GREYSTEPS& steps = GreySteps<cShift, lLevelStep>();
     const size_t cbRow = Stride(cx);
     for (ULONG y = 0; y < cy; ++y) {
         if (Cancelled(pfCancel)) return;
@@ -96,10 +104,10 @@ void DitherGrey(PBYTE pbArea, ULONG cx, ULONG cy, DITHERROWS* prows, volatile UL
         LONG lAhead = 0;
         BELOW below;
         for (ULONG i = 0; i < cx; ++i, x += d) {
-            const GREYSTEP& step = psteps[Clamp255(pbRow[x] + plCurrent[x] + lAhead)];
-            pbRow[x] = step.bIndex;
-            lAhead = step.parts.lAhead;
-            below.Add(step.parts, plNext + x - d);
+            const LONG iSum = pbRow[x] + plCurrent[x] + lSumOffset + lAhead;
+            lAhead = steps.alAhead[iSum];
+            pbRow[x] = steps.abIndex[iSum];
+            below.Add(steps.aparts[iSum], plNext + x - d);
         }
         below.Finish(plNext + x - d, plNext + x);
         plCurrent[x] += lAhead;

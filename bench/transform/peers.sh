@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Whole-process timings of the transforms and reductions: lumivane-convert (read BMP, operate,
+# write BMP) side by side with the fastest peer for each task and with ImageMagick, on the
+# 4000 x 3000, 256-colour test picture. Prints each task's ratio against each peer.
+#
+# usage: bench/transform/peers.sh [LUMIVANE_CONVERT] [WORK_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+lumi=$(realpath "${1:-$here/../../build/tools/lumivane-convert}")
+work=${2:-/tmp/lumivane-transform-bench}
+runs=${RUNS:-7}
+mkdir -p "$work"
+cd "$work"
+im=/usr/bin/convert
+py=/usr/bin/python3
+pillow="$py $here/pillow_task.py"
+
+if [ ! -f big.bmp ]; then
+  $im -seed 1 -size 4000x3000 plasma: -colors 256 big.gif
+  $im big.gif -type Palette -compress None BMP3:big.bmp
+  $im big.gif -type Palette -compress None big_none.tif
+  # The fixed palettes of the reductions.
+  $py - <<'PY'
+from PIL import Image
+std16 = [(0,0,0),(0,0,128),(0,128,0),(0,128,128),(128,0,0),(128,0,128),(128,128,0),(128,128,128),
+         (204,204,204),(0,0,255),(0,255,0),(0,255,255),(255,0,0),(255,0,255),(255,255,0),(255,255,255)]
+for name, colours in (("std16", std16), ("grey16", [(17*i,)*3 for i in range(16)])):
+    im = Image.new("P", (16, 1))
+    flat = [c for rgb in colours for c in rgb]
+    im.putpalette(flat + flat[-3:] * (256 - len(colours)))
+    im.putdata(range(16))
+    im.save(name + ".gif")
+PY
+fi
+
+# task | lumivane-convert options | fastest peer | ImageMagick
+tasks=(
+  "resize50|--resize 50%|$pillow resize50 big.bmp o_pil.bmp|$im big.bmp -sample 50% BMP3:o_im.bmp"
+  "resize200|--resize 200%|$pillow resize200 big.bmp o_pil.bmp|$im big.bmp -sample 200% BMP3:o_im.bmp"
+  "mirror|--mirror|tiffcrop -F horiz big_none.tif o_tc.tif|$im big.bmp -flop BMP3:o_im.bmp"
+  "flip|--invert|tiffcrop -F vert big_none.tif o_tc.tif|$im big.bmp -flip BMP3:o_im.bmp"
+  "rotate90|--rotate|tiffcrop -R 90 big_none.tif o_tc.tif|$im big.bmp -rotate 90 BMP3:o_im.bmp"
+  "negate|--negative|$pillow negate big.bmp o_pil.bmp|$im big.bmp -negate BMP3:o_im.bmp"
+  "mono-dither|--convert mono-dither|$pillow mono-dither big.bmp o_pil.bmp|$im big.bmp -colorspace gray -dither FloydSteinberg -monochrome BMP3:o_im.bmp"
+  "grey16-dither|--convert grey16-dither|$pillow grey16-dither big.bmp o_pil.bmp grey16.gif|$im big.bmp -dither FloydSteinberg -remap grey16.gif BMP3:o_im.bmp"
+  "color16|--convert color16|$pillow color16 big.bmp o_pil.bmp std16.gif|$im big.bmp +dither -remap std16.gif BMP3:o_im.bmp"
+  "color16-dither|--convert color16-dither|$pillow color16-dither big.bmp o_pil.bmp std16.gif|$im big.bmp -dither FloydSteinberg -remap std16.gif BMP3:o_im.bmp"
+)
+# Black and white through libtiff's tools as a second peer.
+extra_mono="sh -c 'tiff2bw big_none.tif o_grey.tif && tiffdither o_grey.tif o_tc.tif'"
+
+only=${TASKS:-}
+printf '%-16s %12s %12s %12s\n' task "peer/ours" "IM/ours" "extra/ours"
+for entry in "${tasks[@]}"; do
+  IFS='|' read -r name opts peer magick <<<"$entry"
+  if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then continue; fi
+  cmds=("$lumi big.bmp $opts -o o_lumi.bmp" "$peer" "$magick")
+  [ "$name" = mono-dither ] && cmds+=("$extra_mono")
+  hyperfine -w 1 -r "$runs" -N --export-json "$name.json" "${cmds[@]}" >"$name.log" 2>&1
+  $py - "$name" <<'PY'
+import json, sys
+name = sys.argv[1]
+medians = [r["median"] for r in json.load(open(name + ".json"))["results"]]
+ours = medians[0]
+extra = "%12.2f" % (medians[3] / ours) if len(medians) > 3 else "%12s" % "-"
+print("%-16s %12.2f %12.2f %s   (ours %.1f ms)" % (name, medians[1] / ours, medians[2] / ours, extra, ours * 1000))
+PY
+done
