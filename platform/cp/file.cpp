@@ -56,12 +56,13 @@ APIRET ParseOpen(PCSZ pszName, ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpe
 }
 
 // A writer that denies anything, or a reader that denies everything, takes the file alone;
-// other readers that deny writing share it; deny-none takes no lock.
+// every other open shares it. So an exclusive open refuses and is refused by any other, while
+// readers (and deny-none writers) share. A file system without these locks shares everything.
 APIRET TakeShareLock(int fd, const OpenRequest& req) {
-    if (req.ulShare == OPEN_SHARE_DENYNONE) return NO_ERROR;
-    bool fAlone = req.fWrite || req.ulShare == OPEN_SHARE_DENYREADWRITE;
+    bool fAlone = (req.fWrite && req.ulShare != OPEN_SHARE_DENYNONE) ||
+                  req.ulShare == OPEN_SHARE_DENYREADWRITE;
     if (flock(fd, (fAlone ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return NO_ERROR;
-    return errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : CpErrorFromErrno(errno);
+    return errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : NO_ERROR;
 }
 
 // Opens an existing file or creates a new one as the action flags allow; *pfCreated tells.

@@ -54,7 +54,7 @@ bool RoundToPages(ULONG cb, ULONG* pcbRounded) {
     return true;
 }
 
-// The object that holds the address, or nullptr.
+// The object that holds the address, or the end of the table.
 std::map<uintptr_t, MemObject>::iterator FindContaining(uintptr_t addr) {
     auto it = Table().objects.upper_bound(addr);
     if (it == Table().objects.begin()) return Table().objects.end();

@@ -139,11 +139,14 @@ TEST_F(Files, SharingModesConflictAsTheSystemExpects) {
 
     ASSERT_EQ(Open(name, &hf, kExportAction, kExportMode), NO_ERROR);
     EXPECT_EQ(Open(name, &hfRead1, kImportAction, kImportMode), ERROR_SHARING_VIOLATION);
-    // Deny-none readers (the log, a viewer) are never refused.
-    EXPECT_EQ(Open(name, &hfRead1, kImportAction, OPEN_SHARE_DENYNONE), NO_ERROR);
-    DosClose(hfRead1);
+    EXPECT_EQ(Open(name, &hfRead1, kImportAction, OPEN_SHARE_DENYNONE), ERROR_SHARING_VIOLATION);
     DosClose(hf);
-    EXPECT_EQ(Open(name, &hfRead1, kImportAction, kImportMode), NO_ERROR);
+    // Deny-none opens share with readers and with each other.
+    ASSERT_EQ(Open(name, &hfRead1, kImportAction, kImportMode), NO_ERROR);
+    ASSERT_EQ(Open(name, &hfRead2, kImportAction, OPEN_SHARE_DENYNONE), NO_ERROR);
+    ASSERT_EQ(Open(name, &hf, kImportAction, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE), NO_ERROR);
+    DosClose(hf);
+    DosClose(hfRead2);
     DosClose(hfRead1);
 }
 
