@@ -3,7 +3,8 @@
 #include "imagelib/formats/formats.h"
 
 #define GIF_MAX_CODES 4096
-#define GIF_HASH_SLOTS 5003
+#define GIF_HASH_BITS 13
+#define GIF_HASH_SLOTS (1u << GIF_HASH_BITS)
 
 // Where one image of a file lands in the picture. Pixels outside the image rectangle or
 // outside the picture are discarded.

@@ -8,25 +8,32 @@ namespace {
 const ULONG cMaxBits = 12;
 
 // Packs codes least significant bit first. A sub-block holding 254 or more complete bytes is
-// closed before the next code; its partly filled byte opens the next one.
+// closed before the next code; its partly filled byte opens the next one. Complete bytes wait in
+// the accumulator and go out four at a time.
 class SubBlockWriter {
 public:
     explicit SubBlockWriter(PBYTE pbOut) : pbLength_(pbOut), pbData_(pbOut + 1) {}
 
     void Put(ULONG ulCode, ULONG cBits) {
-        if (cbData_ >= 254) CloseBlock();
+        if (cbData_ + (cHeld_ >> 3) >= 254) {
+            FlushBytes();
+            CloseBlock();
+        }
         ullBits_ |= (uint64_t)ulCode << cHeld_;
         cHeld_ += cBits;
-        while (cHeld_ >= 8) {
-            pbData_[cbData_++] = (BYTE)ullBits_;
-            ullBits_ >>= 8;
-            cHeld_ -= 8;
+        if (cHeld_ >= 32) {
+            const uint32_t ulWord = (uint32_t)ullBits_;
+            std::memcpy(pbData_ + cbData_, &ulWord, 4);
+            cbData_ += 4;
+            ullBits_ >>= 32;
+            cHeld_ -= 32;
         }
     }
 
     // Closes the last sub-block with every byte that holds a bit (none is written when empty);
     // returns the address after it.
     PBYTE Finish() {
+        FlushBytes();
         if (cHeld_ != 0) {
             if (cbData_ == 255) CloseBlock();  // a length byte cannot count 256
             pbData_[cbData_++] = (BYTE)ullBits_;
@@ -38,6 +45,9 @@ public:
     }
 
 private:
+    void FlushBytes() {
+        for (; cHeld_ >= 8; cHeld_ -= 8, ullBits_ >>= 8) pbData_[cbData_++] = (BYTE)ullBits_;
+    }
     void CloseBlock() {
         *pbLength_ = (BYTE)cbData_;
         pbLength_ = pbData_ + cbData_;
@@ -53,7 +63,9 @@ private:
 };
 
 // The encoder dictionary: GIF_HASH_SLOTS slots, each the key (prefix and pixel) above the
-// 12-bit code; a code of 0 marks an empty slot, since codes start at clear + 2.
+// 12-bit code; a code of 0 marks an empty slot, since codes start at clear + 2. A multiplicative
+// first probe spreads the keys evenly (a shift-and-xor probe clusters them), and the steps 1, 2,
+// 3, ... visit every slot of a power-of-two table, so an insertion always finds room.
 class CodeTable {
 public:
     explicit CodeTable(ULONG* pulSlots) : pulSlots_(pulSlots) { Clear(); }
@@ -63,22 +75,15 @@ public:
     // Finds (prefix, pixel): returns its code, or 0 with *piSlot the empty slot to store it in.
     ULONG Find(ULONG ulPrefix, ULONG ulPixel, ULONG* piSlot) const {
         const ULONG ulKey = ulPrefix << 8 | ulPixel;
-        ULONG i = ((ulPixel << 5) ^ ulPrefix) & 0x1FFF;
-        if (i >= GIF_HASH_SLOTS) i -= GIF_HASH_SLOTS;
-        // Steps 1, 3, 5, ... reach only half the slots; after that the probe goes on slot by
-        // slot, so an insertion always finds room in a table that is never full.
-        ULONG ulStep = 1, ulIncrement = 2;
-        for (;;) {
+        ULONG i = (ulKey * 2654435761u) >> (32 - GIF_HASH_BITS);
+        for (ULONG ulStep = 1;; ++ulStep) {
             ULONG ulSlot = pulSlots_[i];
             if (ulSlot == 0) {
                 *piSlot = i;
                 return 0;
             }
             if (ulSlot >> 12 == ulKey) return ulSlot & 0xFFF;
-            i += ulStep;
-            if (i >= GIF_HASH_SLOTS) i -= GIF_HASH_SLOTS;
-            ulStep += ulIncrement;
-            if (ulStep >= GIF_HASH_SLOTS) ulStep = 1, ulIncrement = 0;
+            i = (i + ulStep) & (GIF_HASH_SLOTS - 1);
         }
     }
 
