@@ -172,7 +172,15 @@ struct FEA2LIST {
     FEA2 list[1];
 };
 typedef FEA2LIST* PFEA2LIST;
-struct GEA2LIST;
+struct GEA2 {
+    ULONG oNextEntryOffset;
+    BYTE cbName;
+    CHAR szName[1];
+};
+struct GEA2LIST {
+    ULONG cbList;
+    GEA2 list[1];
+};
 typedef GEA2LIST* PGEA2LIST;
 struct EAOP2 {
     PGEA2LIST fpGEA2List;

@@ -8,6 +8,7 @@ APIRET CpCheckEaList(const EAOP2* peaop2);
 // Attaches every entry of the list to the open file; silently nothing where unsupported.
 APIRET CpWriteEaList(int fd, const EAOP2* peaop2);
 
-// The raw value of one attribute (0 bytes when absent or unsupported).
-APIRET CpReadEa(const char* pszHost, const char* pszName, void* pValue, ULONG cbValue,
-                PULONG pcbActual);
+// Fills peaop2->fpFEA2List (its cbList is the room on entry, the bytes used on return) with
+// the attributes that peaop2->fpGEA2List names; an absent attribute gives an empty value.
+// Reads the open file fd, or the file host when fd is -1.
+APIRET CpQueryEaList(int fd, const char* pszHost, EAOP2* peaop2);

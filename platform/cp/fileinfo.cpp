@@ -1,5 +1,6 @@
 // Standard file information and full names.
 #include "platform/cp/cp.h"
+#include "platform/cp/ea.h"
 #include "platform/cp/internal.h"
 
 #include <sys/stat.h>
@@ -63,6 +64,10 @@ APIRET StandardInfo(const struct stat& st, PVOID pInfo, ULONG cbInfo) {
 extern "C" {
 
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo) {
+    if (ulInfoLevel == FIL_QUERYEASFROMLIST) {
+        if (cbInfo < sizeof(EAOP2)) return ERROR_BUFFER_OVERFLOW;
+        return CpQueryEaList(int(hf), nullptr, static_cast<EAOP2*>(pInfo));
+    }
     if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
     struct stat st;
     if (fstat(int(hf), &st) != 0) return errno == EBADF ? ERROR_INVALID_HANDLE : CpErrorFromErrno(errno);
@@ -73,13 +78,17 @@ APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo) 
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo) {
     if (ulInfoLevel == FIL_QUERYFULLNAME)
         return CpDrivePath(pszPathName, static_cast<char*>(pInfo), cbInfo);
-    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_QUERYEASFROMLIST) return ERROR_INVALID_LEVEL;
     if (pszPathName != nullptr && std::strpbrk(pszPathName, "*?") != nullptr) return ERROR_INVALID_NAME;
     std::string host;
     APIRET rc = CpResolveHost(pszPathName, &host);
     if (rc != NO_ERROR) return rc;
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return CpPathError(errno, host);
+    if (ulInfoLevel == FIL_QUERYEASFROMLIST) {
+        if (cbInfo < sizeof(EAOP2)) return ERROR_BUFFER_OVERFLOW;
+        return CpQueryEaList(-1, host.c_str(), static_cast<EAOP2*>(pInfo));
+    }
     return StandardInfo(st, pInfo, cbInfo);
 }
 

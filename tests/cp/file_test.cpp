@@ -150,20 +150,61 @@ TEST_F(Files, SharingModesConflictAsTheSystemExpects) {
     DosClose(hfRead1);
 }
 
-TEST_F(Files, TypeAttributeIsAttachedOnCreateWhereSupported) {
+// Asks for ".TYPE" and one attribute that is not there, by name and by handle.
+struct TypeQuery {
+    alignas(4) BYTE abGea[32] = {};
+    alignas(4) BYTE abFea[128] = {};
+    EAOP2 eaop{};
+    TypeQuery() {
+        const BYTE kGea[] = {28, 0, 0, 0,  12, 0, 0, 0,  5, '.', 'T', 'Y', 'P', 'E', 0, 0,
+                             0, 0, 0, 0,  5, '.', 'N', 'O', 'N', 'E', 0};
+        std::memcpy(abGea, kGea, sizeof kGea);
+        reinterpret_cast<FEA2LIST*>(abFea)->cbList = sizeof abFea;
+        eaop.fpGEA2List = reinterpret_cast<PGEA2LIST>(abGea);
+        eaop.fpFEA2List = reinterpret_cast<PFEA2LIST>(abFea);
+    }
+    const FEA2* First() const { return reinterpret_cast<const FEA2*>(abFea + 4); }
+    const BYTE* ValueOf(const FEA2* p) const { return reinterpret_cast<const BYTE*>(p->szName) + p->cbName + 1; }
+};
+
+TEST_F(Files, TypeAttributeRoundTripsWhereSupported) {
     std::string name = Path("TAGGED.GIF");
     TypeEa ea;
     EAOP2 eaop{nullptr, ea.List(), 0};
     HFILE hf;
     ASSERT_EQ(Open(name, &hf, kExportAction, kExportMode, 0, &eaop), NO_ERROR);
     DosClose(hf);
-    BYTE abValue[32];
-    ssize_t cb = getxattr(name.c_str(), "user..TYPE", abValue, sizeof abValue);
-    if (cb < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+    BYTE abRaw[32];
+    ssize_t cbRaw = getxattr(name.c_str(), "user..TYPE", abRaw, sizeof abRaw);
+    if (cbRaw < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
         GTEST_SKIP() << "no user extended attributes on " << szDir;
-    ASSERT_EQ(cb, 10);
+    EXPECT_EQ(cbRaw, 10);
+
     const BYTE kValue[10] = {0xFD, 0xFF, 6, 0, 'B', 'i', 't', 'm', 'a', 'p'};
-    EXPECT_EQ(std::memcmp(abValue, kValue, 10), 0);
+    TypeQuery byName;
+    ASSERT_EQ(DosQueryPathInfo(name.c_str(), FIL_QUERYEASFROMLIST, &byName.eaop, sizeof byName.eaop), NO_ERROR);
+    const FEA2* pType = byName.First();
+    EXPECT_STREQ(pType->szName, ".TYPE");
+    ASSERT_EQ(pType->cbValue, 10);
+    EXPECT_EQ(std::memcmp(byName.ValueOf(pType), kValue, 10), 0);
+    ASSERT_NE(pType->oNextEntryOffset, 0u);
+    auto* pNone = reinterpret_cast<const FEA2*>(reinterpret_cast<const BYTE*>(pType) + pType->oNextEntryOffset);
+    EXPECT_STREQ(pNone->szName, ".NONE");
+    EXPECT_EQ(pNone->cbValue, 0);
+    EXPECT_EQ(pNone->oNextEntryOffset, 0u);
+    EXPECT_EQ(byName.eaop.fpFEA2List->cbList,
+              ULONG(reinterpret_cast<const BYTE*>(pNone) - byName.abFea) + 16);
+
+    TypeQuery byHandle;
+    ASSERT_EQ(Open(name, &hf, kImportAction, kImportMode), NO_ERROR);
+    ASSERT_EQ(DosQueryFileInfo(hf, FIL_QUERYEASFROMLIST, &byHandle.eaop, sizeof byHandle.eaop), NO_ERROR);
+    DosClose(hf);
+    EXPECT_EQ(std::memcmp(byHandle.abFea, byName.abFea, sizeof byName.abFea), 0);
+
+    TypeQuery tooSmall;
+    tooSmall.eaop.fpFEA2List->cbList = 20;
+    EXPECT_EQ(DosQueryPathInfo(name.c_str(), FIL_QUERYEASFROMLIST, &tooSmall.eaop, sizeof tooSmall.eaop),
+              ERROR_BUFFER_OVERFLOW);
 }
 
 TEST_F(Files, MalformedAttributeListCreatesNothing) {
