@@ -124,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Depths, PcxLayout, testing::Values(
     LayoutCase{"TwoPlanesTwoBits", 2, 2, 7, 2},
     LayoutCase{"OnePlaneFourBits", 4, 1, 9, 6},
     LayoutCase{"OnePlaneThreeBits", 3, 1, 11, 6},
-    LayoutCase{"OnePlaneEightBitsOddWidth", 8, 1, 5, 6}),
+    LayoutCase{"OnePlaneEightBitsOddWidth", 8, 1, 5, 6},
+    LayoutCase{"LongEightBitLines", 8, 1, 613, 614},
+    LayoutCase{"LongFourPlaneLines", 1, 4, 1500, 188}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PcxRuns, ZeroCountRunWritesNothingAndRunsFillTheLine) {

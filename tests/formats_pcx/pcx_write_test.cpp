@@ -77,12 +77,7 @@ struct DepthCase {
 
 class PcxWriterDepth : public testing::TestWithParam<DepthCase> {};
 
-TEST_P(PcxWriterDepth, HeaderAndPaletteFollowTheColourCount) {
-    const DepthCase& c = GetParam();
-    std::vector<RGB2> palette = c.ulMode == MODE_MONO ? std::vector<RGB2>{black, white} : Palette(c.cColors);
-    Block b;
-    MakeBlock(5, 3, palette, c.ulMode, [&](ULONG x, ULONG y) { return (x + 2 * y) % c.cColors; }, &b);
-    Bytes file = Write(b.pbmd);
+void ExpectHeaderAndPalette(const DepthCase& c, const std::vector<RGB2>& palette, const Bytes& file) {
     ASSERT_GT(file.size(), 128u);
     EXPECT_EQ(file[1], c.bVersion);
     EXPECT_EQ(file[3], c.cBits);
@@ -103,6 +98,30 @@ TEST_P(PcxWriterDepth, HeaderAndPaletteFollowTheColourCount) {
         for (ULONG i = 0; i < c.cColors; i++)
             EXPECT_EQ(file[16 + 3 * i + 1], palette[i].bGreen) << i;
     }
+}
+
+
+TEST_P(PcxWriterDepth, HeaderAndPaletteFollowTheColourCount) {
+    const DepthCase& c = GetParam();
+    std::vector<RGB2> palette = c.ulMode == MODE_MONO ? std::vector<RGB2>{black, white} : Palette(c.cColors);
+    Block b;
+    MakeBlock(5, 3, palette, c.ulMode, [&](ULONG x, ULONG y) { return (x + 2 * y) % c.cColors; }, &b);
+    Bytes file = Write(b.pbmd);
+    ExpectHeaderAndPalette(c, palette, file);
+    ReadResult r;
+    ReadWith(ReadPCX, file, &r);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(RgbOf(r.pbmd), RgbOf(b.pbmd));
+}
+
+// Long lines with runs of every length up to beyond 63, read back by our reader.
+TEST_P(PcxWriterDepth, LongLinesWithRunsReadBack) {
+    const DepthCase& c = GetParam();
+    std::vector<RGB2> palette = c.ulMode == MODE_MONO ? std::vector<RGB2>{black, white} : Palette(c.cColors);
+    Block b;
+    auto index = [&](ULONG x, ULONG y) { return (x / (1 + y * 7) + (x % 3 == 0 && y % 2) + y) % c.cColors; };
+    MakeBlock(1203, 12, palette, c.ulMode, index, &b);
+    Bytes file = Write(b.pbmd);
     ReadResult r;
     ReadWith(ReadPCX, file, &r);
     ASSERT_EQ(r.rc, 0);
