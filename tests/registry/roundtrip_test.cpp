@@ -1,0 +1,89 @@
+// Every writable format through EXPORTBITMAP and back: our own reader and another program
+// (ImageMagick or Pillow) must both see the same RGB pixels. PCX goes to Pillow: ImageMagick
+// ignores the palette of 1-bit PCX files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "../formats_bmp/bmp_fixture.h"
+#include "imagelib/imagelib.h"
+#include "platform/cp/cp.h"
+
+using namespace bmpfix;
+
+namespace {
+
+PBITMAPDATAHEADER BlockOf(const Picture& pic, ULONG ulColorMode) {
+    PBITMAPDATAHEADER pbmd = nullptr;
+    EXPECT_EQ(AllocateBlock(pic.cx, pic.cy, &pbmd), 0);
+    pbmd->ulColorMode = ulColorMode;
+    pbmd->bmp2.cclrUsed = (ULONG)pic.palette.size();
+    std::memcpy(pbmd->argbColor, pic.palette.data(), pic.palette.size() * sizeof(RGB2));
+    for (uint32_t y = 0; y < pic.cy; y++)
+        for (uint32_t x = 0; x < pic.cx; x++) BlockPixels(pbmd)[(size_t)y * Stride(pic.cx) + x] = pic.At(x, y);
+    return pbmd;
+}
+
+Bytes Run(const std::string& strCommand) {
+    Bytes out;
+    FILE* pf = popen(strCommand.c_str(), "r");
+    if (!pf) return out;
+    uint8_t ab[4096];
+    size_t cb;
+    while ((cb = std::fread(ab, 1, sizeof(ab), pf)) > 0) out.insert(out.end(), ab, ab + cb);
+    pclose(pf);
+    return out;
+}
+
+// The peer's RGB pixels of a file, top row first; empty when it cannot read it.
+Bytes PeerRgb(const std::string& strPeer, const std::string& strFile) {
+    if (strPeer == "imagemagick") return Run("/usr/bin/convert '" + strFile + "[0]' -depth 8 rgb:- 2>/dev/null");
+    return Run("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+               "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())\" '" + strFile + "' 2>/dev/null");
+}
+
+bool PeerInstalled(const std::string& strPeer) {
+    if (strPeer == "imagemagick") return access("/usr/bin/convert", X_OK) == 0;
+    return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+TEST(RoundTrip, EveryWriterThroughOurReaderAndAPeer) {
+    const struct { ULONG idFormat; const char *pszExt, *pszPeer; } formats[] = {
+        {FMT_OS2BMP1, "bmp", "imagemagick"}, {FMT_OS2BMP2, "bmp", "pillow"}, {FMT_WINBMP, "bmp", "imagemagick"},
+        {FMT_GIF, "gif", "imagemagick"},     {FMT_PCX, "pcx", "pillow"}, {FMT_TIFF, "tif", "imagemagick"},
+    };
+    Picture mono = Pattern(21, 5, 2);
+    mono.palette = {RGB2{255, 255, 255, 0}, RGB2{0, 0, 0, 0}};
+    const struct { const char* pszName; Picture pic; ULONG ulMode; } pictures[] = {
+        {"black and white", mono, MODE_MONO},
+        {"12 colours", Pattern(13, 6, 12), MODE_COLOR},
+        {"256 colours", Pattern(70, 9, 256), MODE_COLOR},
+    };
+    char szDir[] = "/tmp/lumivane-roundtrip-XXXXXX";
+    ASSERT_NE(mkdtemp(szDir), nullptr);
+    for (const auto& f : formats) {
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(testing::Message() << "format " << f.idFormat << ", " << p.pszName);
+            const std::string strFile = std::string(szDir) + "/t." + f.pszExt;
+            PBITMAPDATAHEADER pbmd = BlockOf(p.pic, p.ulMode);
+            ASSERT_EQ(EXPORTBITMAP(pbmd, f.idFormat, strFile.c_str()), 0);
+            DosFreeMem(pbmd);
+            PBITMAPDATAHEADER pbmdBack = nullptr;
+            ULONG idFormat = 0;
+            ASSERT_EQ(IMPORTBITMAP(strFile.c_str(), &pbmdBack, &idFormat), 0);
+            EXPECT_EQ(idFormat, f.idFormat);
+            EXPECT_EQ(TopDownRgb(FromBlock(pbmdBack)), TopDownRgb(p.pic));
+            DosFreeMem(pbmdBack);
+            if (PeerInstalled(f.pszPeer)) {
+                EXPECT_EQ(PeerRgb(f.pszPeer, strFile), TopDownRgb(p.pic)) << f.pszPeer;
+            } else {
+                std::printf("peer check skipped: %s is not installed\n", f.pszPeer);
+            }
+            std::remove(strFile.c_str());
+        }
+    }
+    rmdir(szDir);
+}
