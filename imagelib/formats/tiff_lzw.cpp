@@ -3,7 +3,7 @@
 //
 // Every string of the table is a stretch of the output already written (the previous string
 // followed by the first byte of the next one), so the table keeps only where each string
-// starts in the output and how long it is, and a code is decoded by copying that stretch.
+// starts and how long it is, and a code is decoded by copying that stretch.
 #include <cstring>
 #include "imagelib/formats/tiff.h"
 
@@ -13,100 +13,164 @@ const ULONG CODE_CLEAR = 256;
 const ULONG CODE_END = 257;
 const ULONG CODE_FIRST = 258;
 const ULONG C_CODES = 4096;
-const ULONG NO_CODE = 0xFFFFFFFF;
+const ULONG COPY_SLACK = 16;
 
+// The single-byte strings, readable COPY_SLACK bytes past each, so that every code is
+// copied the same way.
+struct LITERALS {
+    BYTE ab[256 + COPY_SLACK];
+    constexpr LITERALS() : ab() {
+        for (ULONG i = 0; i < 256; i++) ab[i] = (BYTE)i;
+    }
+};
+constexpr LITERALS literals;
+
+// Codes most significant bit first, read at a bit position, so that reading a code waits
+// only for the position and not for the previous code's bytes.
 struct BITREADER {
     const BYTE* pb;
     ULONG cb;
-    ULONG ib;
-    uint64_t ullBits;
-    ULONG cBits;
+    uint64_t ullPos;   // bits read so far
 };
 
-// Reads the next code of cWidth bits; false when the input ends first.
+// True while 8 bytes can be loaded at the byte of the next code.
+inline bool HasWindow(const BITREADER& br) { return (br.ullPos >> 3) + 8 <= br.cb; }
+
+inline ULONG ReadCodeFast(BITREADER& br, ULONG cWidth) {
+    uint64_t ull;
+    std::memcpy(&ull, br.pb + (br.ullPos >> 3), 8);
+    ull = __builtin_bswap64(ull) << (br.ullPos & 7);
+    br.ullPos += cWidth;
+    return (ULONG)(ull >> (64 - cWidth));
+}
+
+// Reads the next code of cWidth bits near the end of the input; false when it ends first.
 inline bool ReadCode(BITREADER& br, ULONG cWidth, ULONG* pulCode) {
-    if (br.cBits < cWidth) {
-        if (br.cb - br.ib >= 4) {
-            ULONG ul = (ULONG)br.pb[br.ib] << 24 | (ULONG)br.pb[br.ib + 1] << 16 |
-                       (ULONG)br.pb[br.ib + 2] << 8 | br.pb[br.ib + 3];
-            br.ullBits = br.ullBits << 32 | ul;
-            br.ib += 4;
-            br.cBits += 32;
-        } else {
-            while (br.cBits < cWidth && br.ib < br.cb) {
-                br.ullBits = br.ullBits << 8 | br.pb[br.ib++];
-                br.cBits += 8;
-            }
-            if (br.cBits < cWidth) return false;
-        }
-    }
-    br.cBits -= cWidth;
-    *pulCode = (ULONG)(br.ullBits >> br.cBits) & ((1u << cWidth) - 1);
+    if (br.ullPos + cWidth > (uint64_t)br.cb * 8) return false;
+    uint64_t ull = 0;
+    ULONG ib = (ULONG)(br.ullPos >> 3);
+    for (ULONG k = 0; k < 3 && ib + k < br.cb; k++) ull |= (uint64_t)br.pb[ib + k] << (56 - 8 * k);
+    ull <<= br.ullPos & 7;
+    br.ullPos += cWidth;
+    *pulCode = (ULONG)(ull >> (64 - cWidth));
     return true;
 }
 
-// Copies an earlier stretch of the output to its end. Short strings, the common case, are
-// moved with two 8-byte loads and stores when the buffer has room for them.
-inline void CopyString(PBYTE pbOut, ULONG ibFrom, ULONG ibTo, ULONG cb, ULONG cbOut) {
-    if (cb <= 16 && cbOut - ibTo >= 16) {
-        uint64_t ull0, ull1;
-        std::memcpy(&ull0, pbOut + ibFrom, 8);
-        std::memcpy(&ull1, pbOut + ibFrom + 8, 8);
-        std::memcpy(pbOut + ibTo, &ull0, 8);
-        std::memcpy(pbOut + ibTo + 8, &ull1, 8);
-    } else {
-        std::memcpy(pbOut + ibTo, pbOut + ibFrom, cb);
+// Copies a string to pbTo. With room for it, strings move in 16-byte steps (the source
+// always ends before pbTo, so a step never reads what this copy has yet to write); bytes past
+// the string are overwritten by what follows.
+inline void CopyString(const BYTE* pbFrom, PBYTE pbTo, ULONG cb, bool fSlack) {
+    if (!fSlack) {
+        std::memmove(pbTo, pbFrom, cb);
+        return;
     }
+    ULONG i = 0;
+    do {
+        uint64_t ull0, ull1;
+        std::memcpy(&ull0, pbFrom + i, 8);
+        std::memcpy(&ull1, pbFrom + i + 8, 8);
+        std::memcpy(pbTo + i, &ull0, 8);
+        std::memcpy(pbTo + i + 8, &ull1, 8);
+        i += 16;
+    } while (i < cb);
+}
+
+struct TABLE {
+    const BYTE* apbString[C_CODES];
+    USHORT acbString[C_CODES];
+};
+
+// The decoder's state, kept in locals while a loop runs: byte stores into the output may
+// alias anything in memory, so state in memory would be reloaded after each of them.
+struct STATE {
+    ULONG cWidth;
+    ULONG ulNext;
+    PBYTE pbPrev;   // the previous string in the output, null after a clear code
+    ULONG cbPrev;
+    ULONG ibOut;
+};
+
+enum { STEP_NEXT, STEP_END, STEP_FAIL };
+
+// Decodes codes until the end code, a failure, or (with fRoom) until the fast conditions
+// no longer hold: 8 input bytes at the next code and room for the longest string and the
+// copy slack, so that no bounds need checking.
+template <bool fRoom>
+int DecodeCodes(TABLE& t, STATE& st, BITREADER& br, PBYTE pbOut, ULONG cbOut) {
+    ULONG cWidth = st.cWidth, ulNext = st.ulNext, cbPrev = st.cbPrev, ibOut = st.ibOut;
+    PBYTE pbPrev = st.pbPrev;
+    int iStep = STEP_NEXT;
+    for (;;) {
+        ULONG ulCode;
+        if (fRoom) {
+            if (!HasWindow(br) || cbOut - ibOut < C_CODES + COPY_SLACK) break;
+            ulCode = ReadCodeFast(br, cWidth);
+        } else if (!ReadCode(br, cWidth, &ulCode)) {
+            iStep = STEP_FAIL;
+            break;
+        }
+        if (ulCode - CODE_CLEAR < 2) {
+            if (ulCode == CODE_END) {
+                iStep = STEP_END;
+                break;
+            }
+            cWidth = 9;
+            ulNext = CODE_FIRST;
+            pbPrev = nullptr;
+            continue;
+        }
+        PBYTE pbString = pbOut + ibOut;
+        ULONG cbString, cbFree = cbOut - ibOut;
+        if (ulCode < ulNext) {
+            if (!pbPrev && ulCode >= CODE_FIRST) {   // only a byte may follow a clear code
+                iStep = STEP_FAIL;
+                break;
+            }
+            cbString = t.acbString[ulCode];
+            if (!fRoom && cbFree < cbString) {
+                iStep = STEP_FAIL;
+                break;
+            }
+            CopyString(t.apbString[ulCode], pbString, cbString, fRoom || cbFree >= cbString + COPY_SLACK);
+        } else if (ulCode == ulNext && pbPrev && ulNext < C_CODES) {
+            cbString = cbPrev + 1;
+            if (!fRoom && cbFree < cbString) {
+                iStep = STEP_FAIL;
+                break;
+            }
+            CopyString(pbPrev, pbString, cbPrev, fRoom || cbFree >= cbString + COPY_SLACK);
+            pbString[cbPrev] = pbPrev[0];
+        } else {
+            iStep = STEP_FAIL;
+            break;
+        }
+        if (pbPrev && ulNext < C_CODES) {
+            t.apbString[ulNext] = pbPrev;
+            t.acbString[ulNext] = (USHORT)(cbPrev + 1);
+            ulNext++;
+            if (ulNext + 1 == 1u << cWidth && cWidth < 12) cWidth++;
+        }
+        pbPrev = pbString;
+        cbPrev = cbString;
+        ibOut += cbString;
+    }
+    st = {cWidth, ulNext, pbPrev, cbPrev, ibOut};
+    return iStep;
 }
 
 }  // namespace
 
 LONG DecodeTIFFLZW(const BYTE* pbIn, ULONG cbIn, PBYTE pbOut, ULONG cbOut, PULONG pcbOut) {
-    ULONG aulStart[C_CODES];
-    USHORT ausLength[C_CODES];
-    BITREADER br = {pbIn, cbIn, 0, 0, 0};
-    ULONG cWidth = 9, ulNext = CODE_FIRST, ulPrev = NO_CODE;
-    ULONG ibPrev = 0, cbPrev = 0, ibOut = 0, ulCode;
-    while (ReadCode(br, cWidth, &ulCode)) {
-        if (ulCode == CODE_END) {
-            *pcbOut = ibOut;
-            return 0;
-        }
-        if (ulCode == CODE_CLEAR) {
-            cWidth = 9;
-            ulNext = CODE_FIRST;
-            ulPrev = NO_CODE;
-            continue;
-        }
-        ULONG cbString;
-        if (ulCode < CODE_CLEAR) {
-            if (ibOut >= cbOut) return ERR_INTEGRITY;
-            pbOut[ibOut] = (BYTE)ulCode;
-            cbString = 1;
-        } else if (ulPrev == NO_CODE) {
-            return ERR_INTEGRITY;   // after a clear code only a single byte may follow
-        } else if (ulCode < ulNext) {
-            cbString = ausLength[ulCode];
-            if (cbOut - ibOut < cbString) return ERR_INTEGRITY;
-            CopyString(pbOut, aulStart[ulCode], ibOut, cbString, cbOut);
-        } else if (ulCode == ulNext && ulNext < C_CODES) {
-            cbString = cbPrev + 1;
-            if (cbOut - ibOut < cbString) return ERR_INTEGRITY;
-            CopyString(pbOut, ibPrev, ibOut, cbPrev, cbOut);
-            pbOut[ibOut + cbPrev] = pbOut[ibPrev];
-        } else {
-            return ERR_INTEGRITY;
-        }
-        if (ulPrev != NO_CODE && ulNext < C_CODES) {
-            aulStart[ulNext] = ibPrev;
-            ausLength[ulNext] = (USHORT)(cbPrev + 1);
-            ulNext++;
-            if (ulNext + 1 == 1u << cWidth && cWidth < 12) cWidth++;
-        }
-        ulPrev = ulCode;
-        ibPrev = ibOut;
-        cbPrev = cbString;
-        ibOut += cbString;
+    TABLE t;
+    for (ULONG i = 0; i < 256; i++) {
+        t.apbString[i] = literals.ab + i;
+        t.acbString[i] = 1;
     }
-    return ERR_INTEGRITY;
+    STATE st = {9, CODE_FIRST, nullptr, 0, 0};
+    BITREADER br = {pbIn, cbIn, 0};
+    int iStep = DecodeCodes<true>(t, st, br, pbOut, cbOut);
+    if (iStep == STEP_NEXT) iStep = DecodeCodes<false>(t, st, br, pbOut, cbOut);
+    if (iStep != STEP_END) return ERR_INTEGRITY;
+    *pcbOut = st.ibOut;
+    return 0;
 }
