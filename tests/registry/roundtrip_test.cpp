@@ -1,10 +1,12 @@
 // Every writable format through EXPORTBITMAP and back: our own reader and another program
-// (ImageMagick or Pillow) must both see the same RGB pixels. PCX goes to Pillow: ImageMagick
-// ignores the palette of 1-bit PCX files.
+// (ImageMagick or Pillow) must both see the same RGB pixels. Each program has gaps of its own
+// (ImageMagick ignores the palette of 1-bit PCX files, Pillow reads no 4-bit PCX), so one of
+// the programs listed for a format must agree.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include "../formats_bmp/bmp_fixture.h"
 #include "imagelib/imagelib.h"
@@ -48,12 +50,28 @@ bool PeerInstalled(const std::string& strPeer) {
     return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
 }
 
+void ExpectAPeerAgrees(const std::string& strPeers, const std::string& strFile, const Bytes& rgb) {
+    std::string strTried;
+    std::stringstream ss(strPeers);
+    std::string strPeer;
+    while (ss >> strPeer) {
+        if (!PeerInstalled(strPeer)) {
+            std::printf("%s not installed: not asked\n", strPeer.c_str());
+            continue;
+        }
+        if (PeerRgb(strPeer, strFile) == rgb) return;
+        strTried += " " + strPeer;
+    }
+    EXPECT_TRUE(strTried.empty()) << "no program agrees; tried" << strTried;
+}
+
 }  // namespace
 
 TEST(RoundTrip, EveryWriterThroughOurReaderAndAPeer) {
     const struct { ULONG idFormat; const char *pszExt, *pszPeer; } formats[] = {
-        {FMT_OS2BMP1, "bmp", "imagemagick"}, {FMT_OS2BMP2, "bmp", "pillow"}, {FMT_WINBMP, "bmp", "imagemagick"},
-        {FMT_GIF, "gif", "imagemagick"},     {FMT_PCX, "pcx", "pillow"}, {FMT_TIFF, "tif", "imagemagick"},
+        {FMT_OS2BMP1, "bmp", "imagemagick"}, {FMT_OS2BMP2, "bmp", "pillow"},
+        {FMT_WINBMP, "bmp", "imagemagick"},  {FMT_GIF, "gif", "imagemagick"},
+        {FMT_PCX, "pcx", "pillow imagemagick"}, {FMT_TIFF, "tif", "imagemagick"},
     };
     Picture mono = Pattern(21, 5, 2);
     mono.palette = {RGB2{255, 255, 255, 0}, RGB2{0, 0, 0, 0}};
@@ -77,11 +95,7 @@ TEST(RoundTrip, EveryWriterThroughOurReaderAndAPeer) {
             EXPECT_EQ(idFormat, f.idFormat);
             EXPECT_EQ(TopDownRgb(FromBlock(pbmdBack)), TopDownRgb(p.pic));
             DosFreeMem(pbmdBack);
-            if (PeerInstalled(f.pszPeer)) {
-                EXPECT_EQ(PeerRgb(f.pszPeer, strFile), TopDownRgb(p.pic)) << f.pszPeer;
-            } else {
-                std::printf("peer check skipped: %s is not installed\n", f.pszPeer);
-            }
+            ExpectAPeerAgrees(f.pszPeer, strFile, TopDownRgb(p.pic));
             std::remove(strFile.c_str());
         }
     }
