@@ -19,22 +19,32 @@ APIRET DosQueryMem(PVOID pb, PULONG pcb, PULONG pFlag);
 APIRET CpQueryMemObjects(PULONG pcObjects, PULONG pcbTotal);
 
 // Module resources: a module registers its constant tables once (normally from a static
-// initialiser) and is then found by name or by the address of any of its code.
+// initialiser) and is then found by name or by the address of any of its code. The program
+// registers its own tables with a null name; they are module handle 0 (the executable).
 APIRET CpRegisterModule(PCSZ pszModuleName, const CPRESOURCE* paResources, ULONG cResources,
                         PHMODULE phmod);
 APIRET DosQueryModuleHandle(PCSZ pszModuleName, PHMODULE phmod);
+APIRET CpQueryModuleFromAddress(const void* pvCode, PHMODULE phmod);
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb);
 APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, PULONG pcb);
 APIRET DosFreeResource(PVOID pb);
 
-// Files.
+// Files. Handles are the host's descriptors, so 0, 1 and 2 are the standard handles.
+// DosOpen: a missing file that may not be created, or an existing one that must not exist,
+// gives ERROR_OPEN_FAILED; a missing folder on the way ERROR_PATH_NOT_FOUND; an open that
+// another open's sharing mode denies ERROR_SHARING_VIOLATION. The EAOP2's attributes are
+// attached when the file is created or replaced.
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
-APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);   // short at the end
+// A write cut short (full disk, size limit) succeeds with the short count; one that stores
+// nothing fails with the reason (ERROR_DISK_FULL).
 APIRET DosWrite(HFILE hf, const void* pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET DosClose(HFILE hf);
 APIRET DosResetBuffer(HFILE hf);   // flushes the file to disk
-APIRET DosDupHandle(HFILE hf, PHFILE phfNew);
+APIRET DosDupHandle(HFILE hf, PHFILE phfNew);   // *phfNew 0xFFFFFFFF: a new handle
+// Levels: FIL_STANDARD (FILESTATUS3), FIL_QUERYEASFROMLIST (EAOP2) and, for paths only,
+// FIL_QUERYFULLNAME (the full drive form, formed whether the file exists or not).
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);   // renames, replacing an existing target

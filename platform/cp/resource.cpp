@@ -3,6 +3,7 @@
 // found with module handle 0, as resources of the executable are.
 #include "platform/cp/cp.h"
 
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <map>
@@ -16,7 +17,13 @@ struct Module {
     std::string name;
     const CPRESOURCE* aResources;
     ULONG cResources;
+    const void* pvLoadBase;   // where the module holding the tables was loaded
 };
+
+const void* LoadBaseOf(const void* pv) {
+    Dl_info info;
+    return pv != nullptr && dladdr(pv, &info) != 0 ? info.dli_fbase : nullptr;
+}
 
 struct ModuleTable {
     std::mutex lock;
@@ -80,7 +87,7 @@ APIRET CpRegisterModule(PCSZ pszModuleName, const CPRESOURCE* paResources, ULONG
         *phmod = HMODULE(i + 1);
         return NO_ERROR;
     }
-    table.modules.push_back(Module{pszModuleName, paResources, cResources});
+    table.modules.push_back(Module{pszModuleName, paResources, cResources, LoadBaseOf(paResources)});
     *phmod = HMODULE(table.modules.size());
     return NO_ERROR;
 }
@@ -95,6 +102,22 @@ APIRET DosQueryModuleHandle(PCSZ pszModuleName, PHMODULE phmod) {
             return NO_ERROR;
         }
     return ERROR_FILE_NOT_FOUND;   // the module is not loaded
+}
+
+// The module whose tables were loaded with the code at pvCode (the first one registered, when
+// several modules are linked into one file).
+APIRET CpQueryModuleFromAddress(const void* pvCode, PHMODULE phmod) {
+    if (phmod == nullptr) return ERROR_INVALID_PARAMETER;
+    const void* pvBase = LoadBaseOf(pvCode);
+    if (pvBase == nullptr) return ERROR_INVALID_ADDRESS;
+    ModuleTable& table = Modules();
+    std::lock_guard<std::mutex> guard(table.lock);
+    for (size_t i = 0; i < table.modules.size(); ++i)
+        if (table.modules[i].pvLoadBase == pvBase) {
+            *phmod = HMODULE(i + 1);
+            return NO_ERROR;
+        }
+    return ERROR_INVALID_ADDRESS;
 }
 
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb) {

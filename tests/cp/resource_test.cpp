@@ -23,6 +23,13 @@ TEST(ModuleResources, FoundByHandleTypeAndIdAndFreedOncePerGet) {
     ASSERT_EQ(DosQueryModuleHandle("restest", &hmodByName), NO_ERROR);
     EXPECT_EQ(hmodByName, hmod);
     EXPECT_EQ(DosQueryModuleHandle("NOSUCH", &hmodByName), ERROR_FILE_NOT_FOUND);
+    // The tables live in this test program, so its code finds the first module registered
+    // from it; code of the layer itself belongs to no module.
+    HMODULE hmodByCode = 0;
+    ASSERT_EQ(CpQueryModuleFromAddress(reinterpret_cast<const void*>(&kResources), &hmodByCode), NO_ERROR);
+    EXPECT_EQ(hmodByCode, hmod);
+    EXPECT_EQ(CpQueryModuleFromAddress(reinterpret_cast<const void*>(&DosGetResource), &hmodByCode),
+              ERROR_INVALID_ADDRESS);
 
     PVOID pv1 = nullptr, pv2 = nullptr;
     ASSERT_EQ(DosGetResource(hmod, 256, 1, &pv1), NO_ERROR);
