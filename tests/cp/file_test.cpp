@@ -228,6 +228,7 @@ TEST_F(Files, FullDeviceFailsTheWriteWithDiskFull) {
 }
 
 // With a file size limit the write stores what fits and reports the short count.
+// Runs in a child process so that the limit stays there.
 TEST_F(Files, WritePastTheSizeLimitReportsAShortCount) {
     std::string name = Path("LIMITED");
     pid_t pid = fork();
@@ -244,6 +245,13 @@ TEST_F(Files, WritePastTheSizeLimitReportsAShortCount) {
         if (rc != NO_ERROR) _exit(11);
         if (cb != 4096) _exit(12);
         if (DosWrite(hf, data.data(), 1, &cb) != ERROR_DISK_FULL) _exit(13);
+        DosClose(hf);
+        // An initial size that cannot be reserved fails the open and leaves no file behind.
+        std::string big = name + ".BIG";
+        if (DosOpen(big.c_str(), &hf, &ulAction, 10000, FILE_NORMAL, kExportAction, kExportMode, nullptr) !=
+            ERROR_DISK_FULL)
+            _exit(14);
+        if (access(big.c_str(), F_OK) == 0) _exit(15);
         _exit(0);
     }
     int status = 0;
