@@ -42,7 +42,7 @@ LONG DecodeGIFStream(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, c
 
 // Codes the picture's pixels (top row first, each masked with bMask) with minimum code size
 // cbMinCode (2 to 8) into pbOut: the code-size byte, the sub-blocks and the zero terminator.
-// pulHash is a work table of GIF_HASH_SLOTS entries. Returns the number of bytes written,
+// pulHash is a work table of GIF_HASH_SLOTS + 1 entries. Returns the number of bytes written,
 // which is at most GIFStreamBound(cx, cy).
 ULONG EncodeGIFStream(const BYTE* pbArea, ULONG cx, ULONG cy, ULONG cbMinCode, BYTE bMask, PBYTE pbOut,
                       ULONG* pulHash);

@@ -1,5 +1,6 @@
 // The GIF code-stream encoder: LZW with an open-addressed code table, codes packed into
-// sub-blocks of 254 or 255 bytes.
+// sub-blocks of 254 or 255 bytes. Whether a pixel extends the current string or ends it cannot
+// be foreseen, so the per-pixel step decides it without a branch.
 #include <cstring>
 #include "imagelib/formats/gif.h"
 
@@ -14,21 +15,25 @@ class SubBlockWriter {
 public:
     explicit SubBlockWriter(PBYTE pbOut) : pbLength_(pbOut), pbData_(pbOut + 1) {}
 
-    void Put(ULONG ulCode, ULONG cBits) {
+    // Packs the code when fPut is set, and nothing otherwise. Closing a full sub-block ahead of a
+    // pixel that packs nothing changes no byte: no bit comes in between.
+    void PutIf(bool fPut, ULONG ulCode, ULONG cBits) {
         if (cbData_ + (cHeld_ >> 3) >= 254) {
             FlushBytes();
             CloseBlock();
         }
-        ullBits_ |= (uint64_t)ulCode << cHeld_;
-        cHeld_ += cBits;
-        if (cHeld_ >= 32) {
-            const uint32_t ulWord = (uint32_t)ullBits_;
-            std::memcpy(pbData_ + cbData_, &ulWord, 4);
-            cbData_ += 4;
-            ullBits_ >>= 32;
-            cHeld_ -= 32;
-        }
+        const ULONG ulMask = 0u - (ULONG)fPut;
+        ullBits_ |= (uint64_t)(ulCode & ulMask) << cHeld_;
+        cHeld_ += cBits & ulMask;
+        // The four bytes are stored whether complete or not; only complete ones are kept.
+        const uint32_t ulWord = (uint32_t)ullBits_;
+        std::memcpy(pbData_ + cbData_, &ulWord, 4);
+        const ULONG fFull = cHeld_ >> 5;
+        cbData_ += 4 * fFull;
+        ullBits_ >>= 32 * fFull;
+        cHeld_ -= 32 * fFull;
     }
+    void Put(ULONG ulCode, ULONG cBits) { PutIf(true, ulCode, cBits); }
 
     // Closes the last sub-block with every byte that holds a bit (none is written when empty);
     // returns the address after it.
@@ -62,33 +67,31 @@ private:
     ULONG cHeld_ = 0;
 };
 
-// The encoder dictionary: GIF_HASH_SLOTS slots, each the key (prefix and pixel) above the
+// The encoder dictionary: GIF_HASH_SLOTS slots, each the key (prefix code and pixel) above the
 // 12-bit code; a code of 0 marks an empty slot, since codes start at clear + 2. A multiplicative
 // first probe spreads the keys evenly (a shift-and-xor probe clusters them), and the steps 1, 2,
-// 3, ... visit every slot of a power-of-two table, so an insertion always finds room.
+// 3, ... visit every slot of a power-of-two table, so an insertion always finds room. One slot
+// past the end takes the stores that are not wanted.
 class CodeTable {
 public:
     explicit CodeTable(ULONG* pulSlots) : pulSlots_(pulSlots) { Clear(); }
 
     void Clear() { std::memset(pulSlots_, 0, GIF_HASH_SLOTS * sizeof(ULONG)); }
 
-    // Finds (prefix, pixel): returns its code, or 0 with *piSlot the empty slot to store it in.
-    ULONG Find(ULONG ulPrefix, ULONG ulPixel, ULONG* piSlot) const {
-        const ULONG ulKey = ulPrefix << 8 | ulPixel;
+    // The slot holding the key, or the empty slot where it belongs.
+    ULONG Probe(ULONG ulKey) const {
         ULONG i = (ulKey * 2654435761u) >> (32 - GIF_HASH_BITS);
         for (ULONG ulStep = 1;; ++ulStep) {
-            ULONG ulSlot = pulSlots_[i];
-            if (ulSlot == 0) {
-                *piSlot = i;
-                return 0;
-            }
-            if (ulSlot >> 12 == ulKey) return ulSlot & 0xFFF;
+            // Empty or holding the key, in one test: which of the two is unforeseeable.
+            const ULONG ulSlot = pulSlots_[i];
+            const ULONG ulOccupied = 0u - (ULONG)(ulSlot != 0);
+            if (((ulSlot >> 12 ^ ulKey) & ulOccupied) == 0) return i;
             i = (i + ulStep) & (GIF_HASH_SLOTS - 1);
         }
     }
-
-    void Store(ULONG iSlot, ULONG ulPrefix, ULONG ulPixel, ULONG ulCode) {
-        pulSlots_[iSlot] = (ulPrefix << 8 | ulPixel) << 12 | ulCode;
+    ULONG At(ULONG i) const { return pulSlots_[i]; }
+    void StoreIf(bool fStore, ULONG i, ULONG ulKey, ULONG ulCode) {
+        pulSlots_[fStore ? i : GIF_HASH_SLOTS] = ulKey << 12 | ulCode;
     }
 
 private:
@@ -109,11 +112,25 @@ struct CODER {
     }
 };
 
+// After code ulLimit is assigned the codes grow by a bit; at 12 bits a clear code follows and
+// the dictionary starts again.
+void Grow(CODER* pcoder, CodeTable* ptable, SubBlockWriter* pout, ULONG cbMinCode) {
+    if (pcoder->cBits == cMaxBits) {
+        pout->Put(pcoder->ulClear, cMaxBits);
+        ptable->Clear();
+        pcoder->Reset(cbMinCode);
+    } else {
+        ++pcoder->cBits;
+        pcoder->ulLimit <<= 1;
+    }
+}
+
 }  // namespace
 
 uint64_t GIFStreamBound(ULONG cx, ULONG cy) {
     // At most one 12-bit code per pixel (the narrower codes after each clear pay for it), one
-    // length byte per 254 data bytes, and a few bytes for the code size, end code and terminator.
+    // length byte per 254 data bytes, a few bytes for the code size, end code and terminator,
+    // and room for the encoder's four-byte stores.
     return (uint64_t)cx * cy * 3 / 2 * 255 / 254 + 16;
 }
 
@@ -134,29 +151,19 @@ ULONG EncodeGIFStream(const BYTE* pbArea, ULONG cx, ULONG cy, ULONG cbMinCode, B
         const BYTE* pbRow = pbArea + (size_t)y * cbStride;
         for (ULONG x = xStart; x < cx; ++x) {
             const ULONG ulPixel = pbRow[x] & bMask;
-            ULONG iSlot = 0;
-            ULONG ulCode = table.Find(ulPrefix, ulPixel, &iSlot);
-            if (ulCode != 0) {
-                ulPrefix = ulCode;
-                continue;
-            }
-            out.Put(ulPrefix, coder.cBits);
-            ULONG ulAssigned = GIF_MAX_CODES;
-            if (coder.ulNext < GIF_MAX_CODES) {
-                table.Store(iSlot, ulPrefix, ulPixel, coder.ulNext);
-                ulAssigned = coder.ulNext++;
-            }
-            if (ulAssigned == coder.ulLimit) {
-                if (coder.cBits == cMaxBits) {
-                    out.Put(coder.ulClear, cMaxBits);
-                    table.Clear();
-                    coder.Reset(cbMinCode);
-                } else {
-                    ++coder.cBits;
-                    coder.ulLimit <<= 1;
-                }
-            }
-            ulPrefix = ulPixel;
+            const ULONG ulKey = ulPrefix << 8 | ulPixel;
+            const ULONG iSlot = table.Probe(ulKey);
+            const ULONG ulSlot = table.At(iSlot);
+            // A pixel not in the dictionary ends the string: its code goes out, the new string
+            // gets the next code, and the pixel starts the next string.
+            const bool fEnd = ulSlot == 0;
+            out.PutIf(fEnd, ulPrefix, coder.cBits);
+            const bool fAssign = fEnd & (coder.ulNext < GIF_MAX_CODES);
+            table.StoreIf(fAssign, iSlot, ulKey, coder.ulNext);
+            const ULONG ulAssigned = fAssign ? coder.ulNext : GIF_MAX_CODES;
+            coder.ulNext += fAssign;
+            if (fEnd && ulAssigned == coder.ulLimit) Grow(&coder, &table, &out, cbMinCode);
+            ulPrefix = fEnd ? ulPixel : ulSlot & 0xFFF;
         }
     }
     out.Put(ulPrefix, coder.cBits);

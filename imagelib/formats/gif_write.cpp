@@ -53,7 +53,7 @@ LONG WriteGIF(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     if (cx > 0xFFFF || cy > 0xFFFF) return ERR_UNSUPPORTED;  // beyond the format's 16-bit sizes
     if (cbBound > UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY;
 
-    ULONG* pulHash = static_cast<ULONG*>(RTALLOC(GIF_HASH_SLOTS * sizeof(ULONG)));
+    ULONG* pulHash = static_cast<ULONG*>(RTALLOC((GIF_HASH_SLOTS + 1) * sizeof(ULONG)));
     if (!pulHash) return ERROR_NOT_ENOUGH_MEMORY;
     PVOID pv = nullptr;
     APIRET rc = DosAllocMem(&pv, (ULONG)cbBound, flFileImage);
