@@ -27,7 +27,7 @@ std::atomic<size_t> g_cBlocks{0};
 std::atomic<size_t> g_cbBytes{0};
 
 [[noreturn]] void HeapFault(const char* pszWhat, const char* pszFile, int iLine) {
-    std::fprintf(stderr, "Heap error: %s, file %s, line %d\n", pszWhat, pszFile ? pszFile : "?", iLine);
+    std::fprintf(stderr, "Heap error: %s, file %s, line %d\r\n", pszWhat, pszFile ? pszFile : "?", iLine);
     std::fflush(stderr);
     std::abort();
 }
