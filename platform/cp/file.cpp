@@ -66,8 +66,10 @@ APIRET TakeShareLock(int fd, const OpenRequest& req) {
 }
 
 // Opens an existing file or creates a new one as the action flags allow; *pfCreated tells.
+// The open itself never blocks (a named pipe without a partner would wait for ever); the
+// handle blocks as usual once it is open.
 APIRET OpenOrCreate(const OpenRequest& req, int* pfd, bool* pfCreated) {
-    int oflBase = req.oflAccess | O_CLOEXEC | O_NOCTTY | (req.fSync ? O_DSYNC : 0);
+    int oflBase = req.oflAccess | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (req.fSync ? O_DSYNC : 0);
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = open(req.host.c_str(), oflBase);
         if (fd >= 0) {
@@ -113,6 +115,8 @@ APIRET FinishOpen(int fd, bool fCreated, const OpenRequest& req, ULONG cbFile, c
     struct stat st;
     if (fstat(fd, &st) != 0) return CpErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    int ofl = fcntl(fd, F_GETFL);
+    if (ofl == -1 || fcntl(fd, F_SETFL, ofl & ~O_NONBLOCK) == -1) return CpErrorFromErrno(errno);
     APIRET rc = TakeShareLock(fd, req);
     if (rc != NO_ERROR) return rc;
     bool fReplace = !fCreated && req.ulIfExists == OPEN_ACTION_REPLACE_IF_EXISTS && S_ISREG(st.st_mode);

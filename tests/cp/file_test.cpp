@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -216,6 +217,19 @@ TEST_F(Files, MalformedAttributeListCreatesNothing) {
     EXPECT_EQ(Open(name, &hf, kExportAction, kExportMode, 0, &eaop), ERROR_EA_LIST_INCONSISTENT);
     EXPECT_EQ(eaop.oError, 4u);
     EXPECT_NE(access(name.c_str(), F_OK), 0);
+}
+
+TEST_F(Files, NamedPipeWithoutPartnerDoesNotHangTheOpen) {
+    std::string name = Path("PIPE");
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    HFILE hf;
+    EXPECT_EQ(Open(name, &hf, kImportAction, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE), ERROR_NOT_READY);
+    ASSERT_EQ(Open(name, &hf, kImportAction, kImportMode), NO_ERROR);
+    char ach[4];
+    ULONG cb = 9;
+    EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), NO_ERROR);   // no writer: the end at once
+    EXPECT_EQ(cb, 0u);
+    DosClose(hf);
 }
 
 TEST_F(Files, FullDeviceFailsTheWriteWithDiskFull) {
