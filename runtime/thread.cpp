@@ -98,7 +98,11 @@ extern "C" TID RtBeginThread(void (*pfnThread)(void*), ULONG cbStack, void* pArg
         return TID(-1);
     }
     // Wait until the thread knows its kernel id, so that its priority can be set at once.
-    g_changed.wait(lock, [tid] { return g_threads[tid].lKernelId != -1; });
+    // It may even have ended and been waited for by another thread in the meantime.
+    g_changed.wait(lock, [tid] {
+        auto it = g_threads.find(tid);
+        return it == g_threads.end() || it->second.lKernelId != -1;
+    });
     return tid;
 }
 
