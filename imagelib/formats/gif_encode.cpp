@@ -8,6 +8,10 @@ namespace {
 
 const ULONG cMaxBits = 12;
 
+// a where ulMask is all ones, b where it is 0: a choice the compiler does not turn into a branch.
+inline ULONG Select(ULONG ulMask, ULONG a, ULONG b) { return b ^ ((a ^ b) & ulMask); }
+inline ULONG MaskOf(bool f) { return 0u - (ULONG)f; }
+
 // Packs codes least significant bit first. A sub-block holding 254 or more complete bytes is
 // closed before the next code; its partly filled byte opens the next one. Complete bytes wait in
 // the accumulator and go out four at a time.
@@ -15,14 +19,13 @@ class SubBlockWriter {
 public:
     explicit SubBlockWriter(PBYTE pbOut) : pbLength_(pbOut), pbData_(pbOut + 1) {}
 
-    // Packs the code when fPut is set, and nothing otherwise. Closing a full sub-block ahead of a
+    // Packs the code when ulMask is all ones, and nothing when it is 0. Closing a full sub-block ahead of a
     // pixel that packs nothing changes no byte: no bit comes in between.
-    void PutIf(bool fPut, ULONG ulCode, ULONG cBits) {
+    void PutIf(ULONG ulMask, ULONG ulCode, ULONG cBits) {
         if (cbData_ + (cHeld_ >> 3) >= 254) {
             FlushBytes();
             CloseBlock();
         }
-        const ULONG ulMask = 0u - (ULONG)fPut;
         ullBits_ |= (uint64_t)(ulCode & ulMask) << cHeld_;
         cHeld_ += cBits & ulMask;
         // The four bytes are stored whether complete or not; only complete ones are kept.
@@ -33,7 +36,7 @@ public:
         ullBits_ >>= 32 * fFull;
         cHeld_ -= 32 * fFull;
     }
-    void Put(ULONG ulCode, ULONG cBits) { PutIf(true, ulCode, cBits); }
+    void Put(ULONG ulCode, ULONG cBits) { PutIf(~0u, ulCode, cBits); }
 
     // Closes the last sub-block with every byte that holds a bit (none is written when empty);
     // returns the address after it.
@@ -90,8 +93,9 @@ public:
         }
     }
     ULONG At(ULONG i) const { return pulSlots_[i]; }
-    void StoreIf(bool fStore, ULONG i, ULONG ulKey, ULONG ulCode) {
-        pulSlots_[fStore ? i : GIF_HASH_SLOTS] = ulKey << 12 | ulCode;
+    // Stores in slot i when ulMask is all ones, in the spare slot when it is 0.
+    void StoreIf(ULONG ulMask, ULONG i, ULONG ulKey, ULONG ulCode) {
+        pulSlots_[Select(ulMask, i, GIF_HASH_SLOTS)] = ulKey << 12 | ulCode;
     }
 
 private:
@@ -156,14 +160,16 @@ ULONG EncodeGIFStream(const BYTE* pbArea, ULONG cx, ULONG cy, ULONG cbMinCode, B
             const ULONG ulSlot = table.At(iSlot);
             // A pixel not in the dictionary ends the string: its code goes out, the new string
             // gets the next code, and the pixel starts the next string.
-            const bool fEnd = ulSlot == 0;
-            out.PutIf(fEnd, ulPrefix, coder.cBits);
-            const bool fAssign = fEnd & (coder.ulNext < GIF_MAX_CODES);
-            table.StoreIf(fAssign, iSlot, ulKey, coder.ulNext);
-            const ULONG ulAssigned = fAssign ? coder.ulNext : GIF_MAX_CODES;
-            coder.ulNext += fAssign;
-            if (fEnd && ulAssigned == coder.ulLimit) Grow(&coder, &table, &out, cbMinCode);
-            ulPrefix = fEnd ? ulPixel : ulSlot & 0xFFF;
+            // ulAssigned is the code given to the new string (4096 when the dictionary is full),
+            // or 0 when the string goes on.
+            const ULONG ulEnd = MaskOf(ulSlot == 0);
+            out.PutIf(ulEnd, ulPrefix, coder.cBits);
+            const ULONG ulAssign = ulEnd & MaskOf(coder.ulNext < GIF_MAX_CODES);
+            table.StoreIf(ulAssign, iSlot, ulKey, coder.ulNext);
+            const ULONG ulAssigned = Select(ulAssign, coder.ulNext, GIF_MAX_CODES) & ulEnd;
+            coder.ulNext += ulAssign & 1;
+            if (ulAssigned == coder.ulLimit) Grow(&coder, &table, &out, cbMinCode);
+            ulPrefix = Select(ulEnd, ulPixel, ulSlot & 0xFFF);
         }
     }
     out.Put(ulPrefix, coder.cBits);
