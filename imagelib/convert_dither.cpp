@@ -41,7 +41,8 @@ inline ERRORPARTS SplitError(LONG e) {
 }
 
 // The error terms of the next row around the pixel being done, kept in registers while a row
-// is scanned: position x - d (complete once this pixel has added to it) and position x.
+// is scanned: position x - d (complete once this pixel has added to it) and position x. Both
+// start at zero, which clears the next row's entry for the first pixel of the row.
 struct BELOW {
     LONG lBehind = 0, lHere = 0;
 

@@ -9,8 +9,8 @@
 void RepetitionCounts(ULONG cSource, ULONG cDest, PULONG paulCounts);
 
 // Scales the cxSource x cySource pixel area into the cxDest x cyDest one by repeating and
-// dropping rows and columns. Returns 0, or ERROR_NOT_ENOUGH_MEMORY when its count lists cannot
-// be allocated (nothing is then written).
+// dropping rows and columns. Returns 0, or the allocation's code when its count lists cannot be
+// allocated (nothing is then written).
 LONG ScalePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cxSource, ULONG cySource, ULONG cxDest,
                  ULONG cyDest);
 
