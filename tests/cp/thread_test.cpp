@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -57,6 +61,49 @@ TEST(Threads, WaitForOneOrAnyAndUnknownIds) {
     EXPECT_EQ(DosWaitThread(&tid, DCWW_NOWAIT), ERROR_INVALID_THREADID);
     EXPECT_EQ(DosWaitThread(&tid, 7), ERROR_INVALID_PARAMETER);
     DosCloseEventSem(gate.hevGo);
+}
+
+void Nothing(void*) {}
+
+// Two waiters take ended threads while more are being started; an empty table between two
+// starts answers ERROR_INVALID_THREADID, after which the waiter simply asks again.
+TEST(Threads, ShortThreadsAreEachWaitedForOnceByConcurrentWaiters) {
+    constexpr size_t kThreads = 64;
+    std::mutex lock;
+    std::set<TID> started, ended;
+    std::atomic<int> cBadResults{0};
+    std::atomic<bool> fAllStarted{false};
+    auto waitAny = [&] {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (fAllStarted && ended.size() == started.size()) return;
+            }
+            TID tid = 0;
+            APIRET rc = DosWaitThread(&tid, DCWW_WAIT);
+            if (rc == ERROR_INVALID_THREADID) {
+                DosSleep(0);
+                continue;
+            }
+            if (rc != NO_ERROR) ++cBadResults;
+            std::lock_guard<std::mutex> guard(lock);
+            if (!ended.insert(tid).second) ++cBadResults;   // waited for twice
+        }
+    };
+    std::thread waiter1(waitAny), waiter2(waitAny);
+    for (size_t i = 0; i < kThreads; ++i) {
+        TID tid = RtBeginThread(Nothing, 16384, nullptr);
+        EXPECT_NE(tid, TID(-1));
+        if (tid == TID(-1)) break;
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_TRUE(started.insert(tid).second);
+    }
+    fAllStarted = true;
+    waiter1.join();
+    waiter2.join();
+    EXPECT_EQ(cBadResults.load(), 0);
+    EXPECT_EQ(ended, started);
+    EXPECT_EQ(started.size(), kThreads);
 }
 
 TEST(Threads, SmallRequestedStackStillRunsLibraryCode) {
