@@ -30,6 +30,9 @@ ULONG FindNearestColor(BYTE bRed, BYTE bGreen, BYTE bBlue, const RGB2* prgb, ULO
 void CompactPalette(PBITMAPDATAHEADER pbmd);
 void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts);
 void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, const BYTE* pbTable);
+// Caps the instruction set the pixel passes may use, so that tests and benchmarks reach every
+// path on one machine: 0 plain code, 1 up to AVX2, 2 (the default) whatever the processor has.
+void LimitPixelInstructions(int iLevel);
 
 // Grey level of each palette entry: weighted sum in hundredths, brightness 50 neutral,
 // clamped and shaped by the grey curve.

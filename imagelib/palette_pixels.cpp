@@ -1,60 +1,112 @@
 // The two byte-level passes all palette work is built on: counting indices and translating
 // them through a 256-byte table.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include "imagelib/imagelib.h"
+#include "runtime/runtime.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define HAVE_VBMI_PATH 1
+#define HAVE_X86_PATHS 1
 #endif
 
-// Four sub-histograms, so that runs of one index do not wait on their own increments.
-static void CountRun(const BYTE* pb, size_t cb, ULONG (*paaul)[256]) {
+// Areas this large are counted by pairs of pixels: half the increments, into a table that
+// stays in the second-level cache. Smaller ones do not repay building that table.
+#define PAIR_COUNT_THRESHOLD (512 * 1024)
+
+// Eight sub-histograms, so that runs of one index do not wait on their own increments.
+static void CountBytes(const BYTE* pb, size_t cb, ULONG (*paaul)[256]) {
     size_t i = 0;
     for (; i + 8 <= cb; i += 8) {
-        uint64_t ull;
-        memcpy(&ull, pb + i, 8);
-        ++paaul[0][ull & 0xFF];
-        ++paaul[1][(ull >> 8) & 0xFF];
-        ++paaul[2][(ull >> 16) & 0xFF];
-        ++paaul[3][(ull >> 24) & 0xFF];
-        ++paaul[0][(ull >> 32) & 0xFF];
-        ++paaul[1][(ull >> 40) & 0xFF];
-        ++paaul[2][(ull >> 48) & 0xFF];
-        ++paaul[3][ull >> 56];
+        ++paaul[0][pb[i]];
+        ++paaul[1][pb[i + 1]];
+        ++paaul[2][pb[i + 2]];
+        ++paaul[3][pb[i + 3]];
+        ++paaul[4][pb[i + 4]];
+        ++paaul[5][pb[i + 5]];
+        ++paaul[6][pb[i + 6]];
+        ++paaul[7][pb[i + 7]];
     }
     for (; i < cb; ++i) ++paaul[0][pb[i]];
 }
 
-void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
-    if (cx == 0 || cy == 0) return;
-    ULONG aaulSub[4][256];
+static void CountBySubHistograms(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
+    ULONG aaulSub[8][256];
     memset(aaulSub, 0, sizeof aaulSub);
     size_t cbStride = Stride(cx);
-    if (cx == cbStride) {
-        CountRun(pbArea, cbStride * cy, aaulSub);
-    } else {
-        for (ULONG y = 0; y < cy; ++y) CountRun(pbArea + y * cbStride, cx, aaulSub);
-    }
+    if (cx == cbStride)
+        CountBytes(pbArea, cbStride * cy, aaulSub);
+    else
+        for (ULONG y = 0; y < cy; ++y) CountBytes(pbArea + y * cbStride, cx, aaulSub);
     for (int i = 0; i < 256; ++i) {
-        ULONG ulSum = aaulSub[0][i] + aaulSub[1][i] + aaulSub[2][i] + aaulSub[3][i];
-        if (ulSum != 0) paulCounts[i] += ulSum;
+        ULONG ulSum = 0;
+        for (int k = 0; k < 8; ++k) ulSum += aaulSub[k][i];
+        if (ulSum != 0) paulCounts[i] += ulSum;  // entries of absent indices stay untouched
     }
+}
+
+// Two neighbouring pixels as one table index.
+static inline ULONG PairAt(const BYTE* pb) {
+    uint16_t us;
+    memcpy(&us, pb, 2);
+    return us;
+}
+
+// Counts the pixel pairs of a run; an odd last pixel goes to paulTotals.
+static void CountPairs(const BYTE* pb, size_t cb, PULONG paulPairs, PULONG paulTotals) {
+    size_t i = 0;
+    for (; i + 16 <= cb; i += 16) {
+        ++paulPairs[PairAt(pb + i)];
+        ++paulPairs[PairAt(pb + i + 2)];
+        ++paulPairs[PairAt(pb + i + 4)];
+        ++paulPairs[PairAt(pb + i + 6)];
+        ++paulPairs[PairAt(pb + i + 8)];
+        ++paulPairs[PairAt(pb + i + 10)];
+        ++paulPairs[PairAt(pb + i + 12)];
+        ++paulPairs[PairAt(pb + i + 14)];
+    }
+    for (; i + 2 <= cb; i += 2) ++paulPairs[PairAt(pb + i)];
+    if (i < cb) ++paulTotals[pb[i]];
+}
+
+static void CountByPairs(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
+    PULONG paulPairs = (PULONG)RTALLOC(65536 * sizeof(ULONG));  // the runtime heap does not fail
+    memset(paulPairs, 0, 65536 * sizeof(ULONG));
+    ULONG aulTotals[256] = {};
+    size_t cbStride = Stride(cx);
+    if (cx == cbStride)
+        CountPairs(pbArea, cbStride * cy, paulPairs, aulTotals);
+    else
+        for (ULONG y = 0; y < cy; ++y) CountPairs(pbArea + y * cbStride, cx, paulPairs, aulTotals);
+    for (ULONG i = 0; i < 65536; ++i) {
+        aulTotals[i & 0xFF] += paulPairs[i];
+        aulTotals[i >> 8] += paulPairs[i];
+    }
+    RTFREE(paulPairs);
+    for (int i = 0; i < 256; ++i)
+        if (aulTotals[i] != 0) paulCounts[i] += aulTotals[i];
+}
+
+void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
+    if (cx == 0 || cy == 0) return;
+    if ((size_t)cx * cy >= PAIR_COUNT_THRESHOLD)
+        CountByPairs(pbArea, cx, cy, paulCounts);
+    else
+        CountBySubHistograms(pbArea, cx, cy, paulCounts);
 }
 
 static void TranslateScalar(const BYTE* pbFrom, PBYTE pbTo, size_t cb, const BYTE* pbTable) {
     size_t i = 0;
     for (; i + 8 <= cb; i += 8) {
-        uint64_t ull;
-        memcpy(&ull, pbFrom + i, 8);
-        uint64_t ullOut = 0;
-        for (int k = 0; k < 64; k += 8) ullOut |= (uint64_t)pbTable[(ull >> k) & 0xFF] << k;
-        memcpy(pbTo + i, &ullOut, 8);
+        BYTE ab[8];
+        for (int k = 0; k < 8; ++k) ab[k] = pbTable[pbFrom[i + k]];
+        memcpy(pbTo + i, ab, 8);  // loads all come before the stores, so in place is safe
     }
     for (; i < cb; ++i) pbTo[i] = pbTable[pbFrom[i]];
 }
 
-#ifdef HAVE_VBMI_PATH
+#ifdef HAVE_X86_PATHS
 // 64 bytes at a time: two 128-entry permutes over the four quarters of the table, chosen
 // by bit 7 of each byte.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) static size_t TranslateVbmi(
@@ -71,17 +123,60 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) static size_t TranslateVb
     return i;
 }
 
-static bool HasVbmi() {
-    static const bool fHas = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-    return fHas;
+// 32 bytes at a time: the table as sixteen rows of sixteen, each row looked up by the low
+// four bits and kept where the high four bits name it.
+__attribute__((target("avx2"))) static size_t TranslateAvx2(const BYTE* pbFrom, PBYTE pbTo, size_t cb,
+                                                            const BYTE* pbTable) {
+    __m256i aRows[16];
+    for (int k = 0; k < 16; ++k)
+        aRows[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)(pbTable + 16 * k)));
+    const __m256i vLowBits = _mm256_set1_epi8(0x0F);
+    size_t i = 0;
+    for (; i + 32 <= cb; i += 32) {
+        __m256i v = _mm256_loadu_si256((const __m256i*)(pbFrom + i));
+        __m256i vLow = _mm256_and_si256(v, vLowBits);
+        __m256i vHigh = _mm256_and_si256(_mm256_srli_epi16(v, 4), vLowBits);
+        __m256i vOut = _mm256_setzero_si256();
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) {
+            __m256i vRow = _mm256_shuffle_epi8(aRows[k], vLow);
+            __m256i vMine = _mm256_cmpeq_epi8(vHigh, _mm256_set1_epi8((char)k));
+            vOut = _mm256_or_si256(vOut, _mm256_and_si256(vRow, vMine));
+        }
+        _mm256_storeu_si256((__m256i*)(pbTo + i), vOut);
+    }
+    return i;
+}
+
+static int AvailableLevel() {
+    static const int iLevel = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw") ? 2
+                              : __builtin_cpu_supports("avx2")                                          ? 1
+                                                                                                        : 0;
+    return iLevel;
 }
 #endif
+
+static std::atomic<int> iLevelLimit{2};
+
+void LimitPixelInstructions(int iLevel) { iLevelLimit.store(iLevel, std::memory_order_relaxed); }
+
+static int PixelLevel() {
+#ifdef HAVE_X86_PATHS
+    return std::min(AvailableLevel(), iLevelLimit.load(std::memory_order_relaxed));
+#else
+    return 0;
+#endif
+}
 
 void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, const BYTE* pbTable) {
     size_t cb = (size_t)Stride(cx) * cy;
     size_t iDone = 0;
-#ifdef HAVE_VBMI_PATH
-    if (HasVbmi()) iDone = TranslateVbmi(pbSource, pbDest, cb, pbTable);
+#ifdef HAVE_X86_PATHS
+    int iLevel = PixelLevel();
+    if (iLevel == 2)
+        iDone = TranslateVbmi(pbSource, pbDest, cb, pbTable);
+    else if (iLevel == 1)
+        iDone = TranslateAvx2(pbSource, pbDest, cb, pbTable);
 #endif
     TranslateScalar(pbSource + iDone, pbDest + iDone, cb - iDone, pbTable);
 }

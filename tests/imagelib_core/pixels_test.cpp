@@ -64,9 +64,12 @@ TEST(CountPixels, CountsPixelsNotPaddingAndAdds) {
     EXPECT_EQ(0u, aul[9]);
 }
 
+// Small areas and areas large enough to be counted by pixel pairs, with and without padding.
 TEST(CountPixels, MatchesAPlainCountOnOddSizes) {
-    for (ULONG cx : {1u, 7u, 8u, 31u, 64u, 129u}) {
-        ULONG cy = 5;
+    struct Size { ULONG cx, cy; };
+    for (Size size : {Size{1, 5}, Size{7, 5}, Size{8, 5}, Size{31, 5}, Size{129, 5}, Size{1001, 600},
+                      Size{1024, 512}, Size{1023, 513}}) {
+        ULONG cx = size.cx, cy = size.cy;
         std::vector<BYTE> area = RandomBytes(Stride(cx) * cy, cx);
         ULONG aulWant[256] = {}, aulGot[256] = {};
         for (ULONG y = 0; y < cy; ++y)
@@ -76,9 +79,16 @@ TEST(CountPixels, MatchesAPlainCountOnOddSizes) {
     }
 }
 
-TEST(TranslatePixels, MapsEveryByteOfTheAreaPaddingIncluded) {
+// Every instruction-set path the processor offers, each against the plain loop.
+class TranslatePixelsAtLevel : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override { LimitPixelInstructions(GetParam()); }
+    void TearDown() override { LimitPixelInstructions(2); }
+};
+
+TEST_P(TranslatePixelsAtLevel, MapsEveryByteOfTheAreaPaddingIncluded) {
     std::vector<BYTE> table = RandomBytes(256, 11);
-    for (ULONG cx : {1u, 3u, 5u, 16u, 61u, 64u, 100u, 257u}) {
+    for (ULONG cx : {1u, 3u, 5u, 16u, 61u, 64u, 100u, 257u, 1000u}) {
         for (ULONG cy : {1u, 3u}) {
             size_t cb = Stride(cx) * cy;
             std::vector<BYTE> src = RandomBytes(cb + 70, cx * cy), want = src;
@@ -92,5 +102,7 @@ TEST(TranslatePixels, MapsEveryByteOfTheAreaPaddingIncluded) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Level, TranslatePixelsAtLevel, testing::Values(0, 1, 2));
 
 }  // namespace

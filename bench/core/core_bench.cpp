@@ -1,0 +1,119 @@
+// Pixel passes of the picture core on a 4000 x 3000 picture, next to memcpy of the same bytes
+// in the same run. bench/core/ratios.py turns the output into ratios to memcpy.
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <random>
+#include <vector>
+#include "imagelib/imagelib.h"
+#include "platform/cp/cp.h"
+
+namespace {
+
+constexpr ULONG kCx = 4000, kCy = 3000;
+constexpr size_t kBytes = (size_t)kCx * kCy;
+
+// Two kinds of content: every byte independent, and smooth bands with long runs of one index.
+std::vector<BYTE> Picture(bool fSmooth) {
+    std::vector<BYTE> v(kBytes);
+    std::mt19937 rng(1);
+    for (ULONG y = 0; y < kCy; ++y)
+        for (ULONG x = 0; x < kCx; ++x)
+            v[(size_t)y * kCx + x] = fSmooth ? (BYTE)((x / 16 + y / 12) & 0xFF) : (BYTE)rng();
+    return v;
+}
+
+std::vector<BYTE> Shuffled256() {
+    std::vector<BYTE> v(256);
+    for (int i = 0; i < 256; ++i) v[i] = (BYTE)i;
+    std::shuffle(v.begin(), v.end(), std::mt19937(2));
+    return v;
+}
+
+void SetBytes(benchmark::State& state) { state.SetBytesProcessed((int64_t)state.iterations() * kBytes); }
+
+void BM_Memcpy(benchmark::State& state) {
+    std::vector<BYTE> src = Picture(false), dest(kBytes, 1);
+    for (auto _ : state) {
+        memcpy(dest.data(), src.data(), kBytes);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state);
+}
+
+void BM_FillPixels(benchmark::State& state) {
+    std::vector<BYTE> area(kBytes, 1);
+    BYTE b = 0;
+    for (auto _ : state) {
+        FillPixels(area.data(), kCx, 0, 0, kCx, kCy, ++b);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state);
+}
+
+// A rectangle one pixel in from each side, so that every row is its own copy.
+void BM_CopyPixels(benchmark::State& state) {
+    bool fInset = state.range(0) != 0;
+    std::vector<BYTE> src = Picture(false), dest(kBytes, 1);
+    ULONG d = fInset ? 1 : 0;
+    for (auto _ : state) {
+        CopyPixels(src.data(), dest.data(), kCx, kCx, d, d, kCx - 2 * d, kCy - 2 * d, d, d);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state);
+}
+
+// Second argument: the instruction set allowed (0 plain, 1 up to AVX2, 2 all).
+void BM_TranslatePixels(benchmark::State& state) {
+    std::vector<BYTE> src = Picture(state.range(0) != 0), dest(kBytes, 1), table = Shuffled256();
+    LimitPixelInstructions((int)state.range(1));
+    for (auto _ : state) {
+        TranslatePixels(src.data(), dest.data(), kCx, kCy, table.data());
+        benchmark::ClobberMemory();
+    }
+    LimitPixelInstructions(2);
+    SetBytes(state);
+}
+
+void BM_CountPixels(benchmark::State& state) {
+    std::vector<BYTE> src = Picture(state.range(0) != 0);
+    for (auto _ : state) {
+        ULONG aul[256] = {};
+        CountPixels(src.data(), kCx, kCy, aul);
+        benchmark::DoNotOptimize(aul);
+    }
+    SetBytes(state);
+}
+
+// A 256-colour picture whose palette order is not by frequency; restored between runs.
+void BM_CompactPalette(benchmark::State& state) {
+    PBITMAPDATAHEADER pbmd = nullptr;
+    if (AllocateBlock(kCx, kCy, &pbmd) != 0) {
+        state.SkipWithError("allocation failed");
+        return;
+    }
+    std::vector<BYTE> pixels = Picture(state.range(0) != 0), order = Shuffled256();
+    RGB2 argb[256];
+    for (int i = 0; i < 256; ++i) argb[i] = RGB2{order[i], (BYTE)i, (BYTE)(255 - i), 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        memcpy(BlockPixels(pbmd), pixels.data(), kBytes);
+        memcpy(pbmd->argbColor, argb, sizeof argb);
+        pbmd->bmp2.cclrUsed = 256;
+        state.ResumeTiming();
+        CompactPalette(pbmd);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state);
+    DosFreeMem(pbmd);
+}
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPixels)->ArgName("inset")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslatePixels)->ArgNames({"smooth", "level"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPixels)->ArgName("smooth")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactPalette)->ArgName("smooth")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
