@@ -73,12 +73,41 @@ void CopyRows(const STRIPREADER& sr, const BYTE* pbRows, ULONG yFirst, ULONG cRo
     }
 }
 
+// 8-bit PackBits rows are decoded straight into the block's rows, and the predictor undone
+// there, without the strip buffer.
+LONG DecodeStripIntoBlock(const STRIPREADER& sr, ULONG ulOffset, ULONG yFirst, ULONG cRows) {
+    if (ulOffset >= sr.cb) return ERR_INTEGRITY;
+    const BYTE* pbData = sr.pb + ulOffset;
+    ULONG cbData = sr.cb - ulOffset, cx = sr.pti->cx, cy = sr.pti->cy;
+    PBYTE pbPixels = BlockPixels(sr.pbmd);
+    for (ULONG r = 0; r < cRows; r++) {
+        PBYTE pbRow = pbPixels + (size_t)(cy - 1 - (yFirst + r)) * Stride(cx);
+        ULONG cbUsed;
+        if (DecodePackBits(pbData, cbData, pbRow, cx, 1, &cbUsed)) return ERR_INTEGRITY;
+        pbData += cbUsed;
+        cbData -= cbUsed;
+        if (sr.pti->ulPredictor == 2) {
+            for (ULONG i = 1; i < cx; i++) pbRow[i] = (BYTE)(pbRow[i] + pbRow[i - 1]);
+        }
+    }
+    return 0;
+}
+
+bool DecodesIntoBlock(const TIFFIMAGE& ti) {
+    return ti.ulCompression == TIFF_COMPRESSION_PACKBITS && ti.cBits == 8;
+}
+
 LONG ReadStrips(STRIPREADER& sr) {
     const TIFFIMAGE& ti = *sr.pti;
     for (ULONG s = 0; s < ti.tvStrips.cValues; s++) {
         uint64_t yFirst = (uint64_t)s * ti.cRowsPerStrip;
         if (yFirst >= ti.cy) break;
         ULONG cRows = ti.cy - (ULONG)yFirst < ti.cRowsPerStrip ? ti.cy - (ULONG)yFirst : ti.cRowsPerStrip;
+        if (DecodesIntoBlock(ti)) {
+            LONG rc = DecodeStripIntoBlock(sr, TiffValue(ti.tvStrips, s), (ULONG)yFirst, cRows);
+            if (rc) return rc;
+            continue;
+        }
         const BYTE* pbRows;
         LONG rc = LocateStripRows(sr, TiffValue(ti.tvStrips, s), cRows, &pbRows);
         if (rc) return rc;
@@ -94,7 +123,7 @@ LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHE
     STRIPREADER sr = {pb, cb, &ti, 0, nullptr, 0, pbmd};
     sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
     bool fCoded = ti.ulCompression != TIFF_COMPRESSION_NONE;
-    if (fCoded || (ti.ulFillOrder == 2 && ti.cBits < 8)) {
+    if ((fCoded && !DecodesIntoBlock(ti)) || (ti.ulFillOrder == 2 && ti.cBits < 8)) {
         uint64_t cbStrip = (uint64_t)sr.cbRow * ti.cRowsPerStrip;
         if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
         sr.cbStrip = (ULONG)cbStrip;

@@ -33,6 +33,37 @@ TEST(PackBits, LiteralPacketsStopAt128Bytes) {
     EXPECT_EQ(abCoded[258], 43);
 }
 
+// The packet rule written out byte by byte: runs start at two equal bytes at a packet's start
+// or at three equal bytes inside a literal; packets hold at most 128 bytes.
+Bytes EncodeByRule(const Bytes& ab) {
+    Bytes abOut;
+    size_t i = 0, n = ab.size();
+    while (i < n) {
+        size_t cMax = std::min<size_t>(128, n - i), c = 1;
+        if (cMax >= 2 && ab[i + 1] == ab[i]) {
+            while (c < cMax && ab[i + c] == ab[i]) c++;
+            abOut.insert(abOut.end(), {(BYTE)(257 - c), ab[i]});
+        } else {
+            while (c < cMax && !(i + c + 2 < n && ab[i + c] == ab[i + c + 1] && ab[i + c] == ab[i + c + 2])) c++;
+            abOut.push_back((BYTE)(c - 1));
+            abOut.insert(abOut.end(), ab.begin() + i, ab.begin() + i + c);
+        }
+        i += c;
+    }
+    return abOut;
+}
+
+TEST(PackBits, EncoderFollowsThePacketRuleOnLongRows) {
+    for (ULONG ulRange : {2u, 3u, 5u, 256u}) {
+        for (size_t cb : {65u, 66u, 67u, 130u, 1000u, 4001u}) {
+            Bytes ab = Noise(cb, ulRange, (ULONG)cb + ulRange);
+            for (size_t i = cb / 3; i < cb / 3 + cb / 4; i++) ab[i] = 7;   // runs across 64-byte steps
+            for (size_t i = cb / 2; i + 1 < cb && i < cb / 2 + 140; i += 2) ab[i] = ab[i + 1] = (BYTE)i;
+            EXPECT_EQ(Encode(ab), EncodeByRule(ab)) << cb << " bytes below " << ulRange;
+        }
+    }
+}
+
 TEST(PackBits, DecodesWhatItEncodes) {
     for (ULONG ulRange : {2u, 3u, 256u}) {
         Bytes ab = Noise(4000, ulRange, ulRange);
