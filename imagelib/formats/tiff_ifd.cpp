@@ -115,7 +115,10 @@ LONG ReadGeometry(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE* pti
     if (pti->cx == 0 || pti->cy == 0 || pti->cRowsPerStrip == 0 || pti->tvStrips.cValues == 0)
         return ERR_INTEGRITY;
     if (pti->cRowsPerStrip > pti->cy) pti->cRowsPerStrip = pti->cy;
-    return 0;
+    // Every row must come from a listed strip: a few bytes claiming a huge picture whose
+    // strips are missing would otherwise be shown as an empty picture of that size.
+    ULONG cStripsNeeded = (ULONG)(((uint64_t)pti->cy + pti->cRowsPerStrip - 1) / pti->cRowsPerStrip);
+    return pti->tvStrips.cValues < cStripsNeeded ? ERR_INTEGRITY : 0;
 }
 
 LONG ReadColorMap(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE* pti) {

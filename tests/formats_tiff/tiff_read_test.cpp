@@ -185,16 +185,13 @@ TEST(TiffRead, StripGeometry) {
         ASSERT_EQ(r.rc, 0) << ulRows;
         EXPECT_EQ(r.Rows(), abPicture);
     }
-    {   // Strips missing from StripOffsets leave their rows 0; RowsPerStrip absent means all rows.
+    {   // Strips missing from StripOffsets: refused rather than shown as empty rows.
         TiffFile tf;
-        ULONG a = tf.AddData(rows(0, 2));
-        tf.Long(256, {3}).Long(257, {5}).Short(258, {8}).Short(262, {1}).Short(278, {2}).Long(273, {a});
+        ULONG a = tf.AddData(rows(0, 2)), b = tf.AddData(rows(2, 2));
+        tf.Long(256, {3}).Long(257, {5}).Short(258, {8}).Short(262, {1}).Short(278, {2}).Long(273, {a, b});
         ReadResult r;
         Read(tf.Build(), r);
-        ASSERT_EQ(r.rc, 0);
-        Bytes abExpected = rows(0, 2);
-        abExpected.resize(15, 0);
-        EXPECT_EQ(r.Rows(), abExpected);
+        EXPECT_EQ(r.rc, ERR_INTEGRITY);
     }
     {   // An LZW last strip coded with all its rows-per-strip rows fits its buffer.
         Bytes abLast = rows(4, 1);
