@@ -45,7 +45,9 @@ void ExpandPixels4(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool 
 void CopyPixels8(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
 
 // Run-length data to the 8-bit pixel area (zero-filled beforehand). Returns 0, or
-// ERR_INTEGRITY when a run would write past a row's end or the last row, or the data ends
-// before the end-of-picture code.
-LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy);
-LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy);
+// ERR_INTEGRITY when a run would write past a row's end or the last row, a pixel would name
+// a colour at or above cColors, or the data ends before the end-of-picture code. Pixels the
+// data skips keep index 0, so the picture is never scanned afterwards (a small file may
+// describe a large picture).
+LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors);
+LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors);

@@ -36,8 +36,8 @@ LONG ConvertPixels(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PB
     const ULONG cbData = cbFile - layout.offBits;
     const ULONG cx = layout.cx, cy = layout.cy;
     switch (layout.ulCompression) {
-    case 1: return DecodeRle8(pbData, cbData, pbArea, cx, cy);
-    case 2: return DecodeRle4(pbData, cbData, pbArea, cx, cy);
+    case 1: return DecodeRle8(pbData, cbData, pbArea, cx, cy, layout.cColors);
+    case 2: return DecodeRle4(pbData, cbData, pbArea, cx, cy, layout.cColors);
     default: break;
     }
     switch (layout.cBitCount) {
@@ -82,7 +82,9 @@ LONG ReadBitmapBody(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, P
     pbmd->bmp2.cclrUsed = layout.cColors;
     CopyColorTable(pbFile + layout.offColors, layout, pbmd->argbColor);
     lResult = ConvertPixels(pbFile, cbFile, layout, BlockPixels(pbmd));
-    if (lResult == NO_ERROR && !IndicesWithinPalette(BlockPixels(pbmd), layout.cx, layout.cy, layout.cColors))
+    // Uncompressed pixels are checked here; the run-length decoders check what they write.
+    if (lResult == NO_ERROR && layout.ulCompression == 0 &&
+        !IndicesWithinPalette(BlockPixels(pbmd), layout.cx, layout.cy, layout.cColors))
         lResult = ERR_INTEGRITY;
     if (lResult != NO_ERROR) {
         DosFreeMem(pbmd);

@@ -10,6 +10,7 @@ struct RLESTATE {
     const BYTE* pbEnd;
     PBYTE pbArea;
     uint64_t ulStride, cx, cy;
+    ULONG cColors;           // every pixel written must name one of these colours
     uint64_t x = 0, y = 0;   // wide enough that deltas never wrap
 
     bool Has(uint64_t cb) const { return (uint64_t)(pbEnd - pb) >= cb; }
@@ -50,6 +51,8 @@ void SkipPadding(RLESTATE& st, ULONG cbLiteral) {
 bool Literal8(RLESTATE& st, ULONG cPixels) {
     PBYTE pbOut = st.Target(cPixels);
     if (!pbOut || !st.Has(cPixels)) return false;
+    for (ULONG i = 0; i < cPixels; i++)
+        if (st.pb[i] >= st.cColors) return false;
     std::memcpy(pbOut, st.pb, cPixels);
     st.pb += cPixels;
     st.x += cPixels;
@@ -64,6 +67,7 @@ bool Literal4(RLESTATE& st, ULONG cPixels) {
     for (ULONG i = 0; i < cPixels; i++) {
         const BYTE b = st.pb[i / 2];
         pbOut[i] = (i & 1) ? (b & 0x0F) : (b >> 4);
+        if (pbOut[i] >= st.cColors) return false;
     }
     st.pb += cbPacked;
     st.x += cPixels;
@@ -73,7 +77,7 @@ bool Literal4(RLESTATE& st, ULONG cPixels) {
 
 bool Run8(RLESTATE& st, ULONG cPixels, BYTE bValue) {
     PBYTE pbOut = st.Target(cPixels);
-    if (!pbOut) return false;
+    if (!pbOut || bValue >= st.cColors) return false;
     std::memset(pbOut, bValue, cPixels);
     st.x += cPixels;
     return true;
@@ -83,14 +87,15 @@ bool Run4(RLESTATE& st, ULONG cPixels, BYTE bValue) {
     PBYTE pbOut = st.Target(cPixels);
     if (!pbOut) return false;
     const BYTE abPair[2] = {(BYTE)(bValue >> 4), (BYTE)(bValue & 0x0F)};
+    if (abPair[0] >= st.cColors || (cPixels > 1 && abPair[1] >= st.cColors)) return false;
     for (ULONG i = 0; i < cPixels; i++) pbOut[i] = abPair[i & 1];
     st.x += cPixels;
     return true;
 }
 
-LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy,
+LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
             bool (*pfnRun)(RLESTATE&, ULONG, BYTE), bool (*pfnLiteral)(RLESTATE&, ULONG)) {
-    RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy};
+    RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy, cColors};
     while (st.Has(2)) {
         const BYTE bCount = st.pb[0];
         const BYTE bValue = st.pb[1];
@@ -110,10 +115,10 @@ LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy,
 
 }  // namespace
 
-LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy) {
-    return Decode(pbData, cbData, pbArea, cx, cy, Run8, Literal8);
+LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
+    return Decode(pbData, cbData, pbArea, cx, cy, cColors, Run8, Literal8);
 }
 
-LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy) {
-    return Decode(pbData, cbData, pbArea, cx, cy, Run4, Literal4);
+LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
+    return Decode(pbData, cbData, pbArea, cx, cy, cColors, Run4, Literal4);
 }

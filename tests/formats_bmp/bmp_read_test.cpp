@@ -233,6 +233,26 @@ TEST(BmpRead, RunLengthData) {
     }
 }
 
+TEST(BmpRead, RunLengthPixelsMustNameAColour) {
+    // Three colours: only the nibbles that become pixels count.
+    const struct { const char* pszName; uint32_t cBits; Bytes codes; LONG rc; } cases[] = {
+        {"RLE4 run of one uses the high nibble only", 4, {1, 0x2F, 0, 1}, 0},
+        {"RLE4 run of two uses both", 4, {2, 0x2F, 0, 1}, ERR_INTEGRITY},
+        {"RLE4 odd literal ignores the last low nibble", 4, {0, 3, 0x12, 0x2F, 0, 1}, 0},
+        {"RLE4 literal nibble beyond", 4, {0, 3, 0x13, 0x20, 0, 1}, ERR_INTEGRITY},
+        {"RLE8 literal byte beyond", 8, {0, 3, 0, 1, 3, 0, 0, 1}, ERR_INTEGRITY},
+        {"RLE8 run within", 8, {4, 2, 0, 1}, 0},
+    };
+    for (const auto& c : cases) {
+        const Picture pic = Pattern(4, 1, 3);
+        Layout lay;
+        lay.cBits = c.cBits;
+        lay.ulCompression = c.cBits == 8 ? 1 : 2;
+        lay.cclrUsed = 3;
+        EXPECT_EQ(Read(BuildFile(pic, lay, c.codes)).rc, c.rc) << c.pszName;
+    }
+}
+
 TEST(BmpRead, BitmapArrayReadsItsFirstMember) {
     const Picture pic = Pattern(7, 3, 16);
     Layout lay;
