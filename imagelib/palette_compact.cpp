@@ -49,11 +49,13 @@ void CompactPalette(PBITMAPDATAHEADER pbmd) {
     BYTE abMerge[256];
     RGB2 argbDistinct[256];
     ULONG cDistinct = MergeDuplicates(pbmd->argbColor, cEntries, abMerge, argbDistinct);
+    const RGB2* prgbFrom = argbDistinct;
+    if (cDistinct == cEntries) {  // no duplicates: the palette keeps its order for now
+        prgbFrom = pbmd->argbColor;
+        for (ULONG i = 0; i < cEntries; ++i) abMerge[i] = (BYTE)i;
+    }
     ULONG aulCounts[256] = {};
     for (ULONG i = 0; i < cEntries; ++i) aulCounts[abMerge[i]] += aulOld[i];
-    const RGB2* prgbFrom = cDistinct < cEntries ? argbDistinct : pbmd->argbColor;
-    if (cDistinct == cEntries)
-        for (ULONG i = 0; i < cEntries; ++i) abMerge[i] = (BYTE)i;
 
     BYTE abRank[256] = {}, abByRank[256];
     ULONG cKept = RankByUsage(aulCounts, cDistinct, abRank, abByRank);

@@ -1,5 +1,7 @@
 // Palette classification, statistics, compaction, negative and the nearest-colour search.
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 #include "fixture.h"
 
 namespace {
@@ -85,6 +87,35 @@ TEST(CompactPalette, MergesDuplicatesAndSumsTheirCounts) {
     EXPECT_EQ(Rgb(200, 0, 0), b->argbColor[1]);
     const BYTE abWanted[7] = {0, 0, 1, 0, 1, 0, 1};
     for (ULONG x = 0; x < 7; ++x) EXPECT_EQ(abWanted[x], Pixel(b.get(), x, 0)) << x;
+}
+
+// Unsorted palettes, with and without duplicates, some entries unused: every pixel keeps its
+// colour, and the palette comes out distinct, all used, by descending count.
+TEST(CompactPalette, KeepsEveryPixelsColourOnUnsortedPalettes) {
+    for (unsigned uSeed = 0; uSeed < 12; ++uSeed) {
+        std::mt19937 rng(uSeed);
+        bool fDuplicates = uSeed % 3 == 0;
+        std::vector<RGB2> palette;
+        for (int i = 0; i < 256; ++i)
+            palette.push_back(fDuplicates ? Rgb((BYTE)(rng() % 40), 0, 9) : Rgb((BYTE)rng(), (BYTE)rng(), (BYTE)i));
+        ULONG cUsed = uSeed % 2 ? 256 : 150;
+        Block b = MakeBlock(70, 9, palette, [&](ULONG, ULONG) { return rng() % cUsed; });
+        std::vector<ULONG> before, after;
+        for (ULONG y = 0; y < 9; ++y)
+            for (ULONG x = 0; x < 70; ++x) before.push_back(PaletteValue(b->argbColor[Pixel(b.get(), x, y)]));
+        CompactPalette(b.get());
+        ULONG aulCounts[256] = {};
+        GETPALETTESTATISTICS(b.get(), aulCounts);
+        for (ULONG y = 0; y < 9; ++y)
+            for (ULONG x = 0; x < 70; ++x) after.push_back(PaletteValue(b->argbColor[Pixel(b.get(), x, y)]));
+        EXPECT_EQ(before, after) << "seed " << uSeed;
+        std::set<ULONG> distinct(before.begin(), before.end());
+        EXPECT_EQ(distinct.size(), b->bmp2.cclrUsed) << "seed " << uSeed;
+        for (ULONG i = 0; i < b->bmp2.cclrUsed; ++i) {
+            EXPECT_NE(0u, aulCounts[i]);
+            if (i > 0) EXPECT_GE(aulCounts[i - 1], aulCounts[i]) << "seed " << uSeed << " entry " << i;
+        }
+    }
 }
 
 TEST(CompactPalette, LeavesAOneEntryPaletteAlone) {
