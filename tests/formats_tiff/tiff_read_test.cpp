@@ -289,7 +289,7 @@ Bytes EpsFile(const Bytes& abTiff, ULONG ulOffsetField) {
     TiffPut32(&ab[4], 32);
     TiffPut32(&ab[20], ulOffsetField);
     TiffPut32(&ab[24], (ULONG)abTiff.size());
-    ab.insert(ab.end(), {'%', '!', 'P', 'S', '\n'});
+    for (char ch : {'%', '!', 'P', 'S', '\n'}) ab.push_back((BYTE)ch);
     ab.insert(ab.end(), abTiff.begin(), abTiff.end());
     return ab;
 }
