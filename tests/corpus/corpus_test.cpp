@@ -14,7 +14,7 @@
 namespace {
 
 struct ManifestRow {
-    std::string strPath, strWidth, strHeight, strSha, strExpected, strRefPpm;
+    std::string strPath, strFormat, strWidth, strHeight, strSha, strExpected, strRefPpm;
 };
 
 std::vector<std::string> SplitTabs(const std::string& str) {
@@ -33,7 +33,7 @@ std::vector<ManifestRow> ReadManifest(const std::string& strFolder) {
     while (std::getline(in, strLine)) {
         const std::vector<std::string> f = SplitTabs(strLine);
         if (f.size() < 8 || f[0].rfind(strFolder + "/", 0) != 0) continue;
-        rows.push_back({f[0], f[3], f[4], f[6], f[7], f.size() > 9 ? f[9] : "-"});
+        rows.push_back({f[0], f[1], f[3], f[4], f[6], f[7], f.size() > 9 ? f[9] : "-"});
     }
     return rows;
 }
@@ -106,10 +106,22 @@ std::string BlockFault(const BITMAPDATAHEADER* pbmd) {
     return "";
 }
 
+// Whether the format id a reader stored belongs to the manifest's format name.
+bool FormatIdFits(const std::string& strFormat, ULONG idFormat) {
+    if (strFormat == "bmp" || strFormat == "bmp-array") return idFormat >= FMT_OS2BMP1 && idFormat <= FMT_WINBMP;
+    const struct { const char* pszName; ULONG id; } ids[] = {
+        {"eps", FMT_EPS}, {"gif", FMT_GIF}, {"gem-img", FMT_IMG}, {"macpaint", FMT_MAC}, {"pcx", FMT_PCX}, {"tiff", FMT_TIFF},
+    };
+    for (const auto& e : ids)
+        if (strFormat == e.pszName) return idFormat == e.id;
+    return false;
+}
+
 // Checks a successful read against the row; empty when it conforms.
-std::string PictureFault(const BITMAPDATAHEADER* pbmd, const ManifestRow& row) {
+std::string PictureFault(const BITMAPDATAHEADER* pbmd, ULONG idFormat, const ManifestRow& row) {
     std::string strFault = BlockFault(pbmd);
     if (!strFault.empty()) return "broken block: " + strFault;
+    if (!FormatIdFits(row.strFormat, idFormat)) return "read as format " + std::to_string(idFormat) + ", not " + row.strFormat;
     const std::string strSize = std::to_string(pbmd->bmp2.cx) + "x" + std::to_string(pbmd->bmp2.cy);
     if (strSize != row.strWidth + "x" + row.strHeight) return "size " + strSize + ", expected " + row.strWidth + "x" + row.strHeight;
     const std::vector<uint8_t> rgb = RgbTopDown(pbmd);
@@ -127,7 +139,7 @@ std::string CheckRow(const ManifestRow& row) {
     std::string strFault;
     if (rc == 0) {
         const bool fMayAccept = row.strExpected == "accept" || row.strExpected.back() == '?';
-        strFault = fMayAccept ? PictureFault(pbmd, row) : "read, but expected " + row.strExpected;
+        strFault = fMayAccept ? PictureFault(pbmd, idFormat, row) : "read, but expected " + row.strExpected;
         if (fMayAccept && !strFault.empty() && row.strExpected != "accept") strFault = "expected " + row.strExpected + "; " + strFault;
         DosFreeMem(pbmd);
     } else {
