@@ -50,7 +50,7 @@ LONG WriteGIF(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     const ULONG cBits = TableBits(pbmd->bmp2.cclrUsed);
     const ULONG cEntries = 1u << cBits;
     const uint64_t cbBound = cbHeaders + 3 * cEntries + GIFStreamBound(cx, cy) + 1;
-    if (cx > 0xFFFF || cy > 0xFFFF) return ERR_UNSUPPORTED;  // beyond the format's 16-bit sizes
+    if (cx == 0 || cy == 0 || cx > 0xFFFF || cy > 0xFFFF) return ERR_UNSUPPORTED;  // GIF sizes are 16-bit
     if (cbBound > UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY;
 
     ULONG* pulHash = static_cast<ULONG*>(RTALLOC((GIF_HASH_SLOTS + 1) * sizeof(ULONG)));
