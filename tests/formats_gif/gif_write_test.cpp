@@ -76,6 +76,15 @@ TEST(GifWrite, HeaderTableAndDescriptorFollowTheColourCount) {
     }
 }
 
+TEST(GifWrite, PicturesBeyondSixteenBitSizesAreRefused) {
+    Picture pic(70000, 1, 2, false);
+    PVOID pv = nullptr;
+    ULONG cb = 77;
+    EXPECT_EQ(WriteGIF(pic.pbmd, &pv, &cb), ERR_UNSUPPORTED);
+    EXPECT_EQ(pv, nullptr);
+    EXPECT_EQ(cb, 77u);
+}
+
 // The data of the sub-blocks after the code size byte at off; checks every length but the last.
 Bytes Unblock(const Bytes& f, size_t off, size_t* pcBlocks) {
     Bytes data;
