@@ -185,7 +185,7 @@ LONG WinRealizePalette(HWND hwnd, HPS hps, PULONG pcclr);
 
 // ---- Device contexts ---------------------------------------------------------------------
 HDC DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData, HDC hdcComp);
-HDC DevCloseDC(HDC hdc);   // NULLHANDLE on success
+HDC DevCloseDC(HDC hdc);   // DEV_OK on success, DEV_ERROR on failure
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
 LONG DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE pbInData, PLONG plOutCount, PBYTE pbOutData);
 

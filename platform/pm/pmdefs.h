@@ -615,6 +615,7 @@ typedef OWNERITEM* POWNERITEM;
 #define SLS_PRIMARYSCALE1 0x0000UL
 #define SLS_PRIMARYSCALE2 0x0400UL
 
+// SLM_ADDDETENT: mp1 = the detent position in increments; returns the detent id.
 #define SLM_ADDDETENT 0x0369
 #define SLM_QUERYDETENTPOS 0x036A
 #define SLM_QUERYSCALETEXT 0x036B
@@ -1580,3 +1581,42 @@ struct FILEDLG {
     SHORT sEAType;
 };
 typedef FILEDLG* PFILEDLG;
+
+// Window parameters (WM_SETWINDOWPARAMS, WM_QUERYWINDOWPARAMS).
+struct WNDPARAMS {
+    ULONG fsStatus;
+    ULONG cchText;
+    PSZ pszText;
+    ULONG cbPresParams;
+    PVOID pPresParams;
+    ULONG cbCtlData;
+    PVOID pCtlData;
+};
+typedef WNDPARAMS* PWNDPARAMS;
+
+// WM_CREATE: mp1 = the control data, mp2 = PCREATESTRUCT.
+struct CREATESTRUCT {
+    PVOID pPresParams;
+    PVOID pCtlData;
+    ULONG id;
+    HWND hwndInsertBehind;
+    HWND hwndOwner;
+    LONG cy;
+    LONG cx;
+    LONG y;
+    LONG x;
+    ULONG flStyle;
+    PCSZ pszText;
+    PCSZ pszClass;
+    HWND hwndParent;
+};
+typedef CREATESTRUCT* PCREATESTRUCT;
+
+// Control data of a frame window (WinCreateWindow with WC_FRAME).
+struct FRAMECDATA {
+    USHORT cb;
+    ULONG flCreateFlags;
+    HMODULE hmodResources;
+    USHORT idResources;
+};
+typedef FRAMECDATA* PFRAMECDATA;

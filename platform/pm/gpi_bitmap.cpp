@@ -1,0 +1,543 @@
+// Bitmaps as QImages (made on any thread): creation from bits and a colour table, selection
+// into memory presentation spaces, reading and writing the bits, bit-block transfers with
+// stretching and raster operations, drawing a bitmap, loading bitmap resources, palettes.
+#include <QImage>
+#include <cstring>
+
+#include "platform/cp/cp.h"
+#include "platform/pm/gpi.h"
+
+namespace pm {
+
+namespace {
+constexpr LONG kMaxSide = 32767;
+constexpr size_t kMaxPixels = size_t{1} << 28;
+
+bool ValidSize(LONG cx, LONG cy) {
+    return cx > 0 && cy > 0 && cx <= kMaxSide && cy <= kMaxSide && static_cast<size_t>(cx) * static_cast<size_t>(cy) <= kMaxPixels;
+}
+
+size_t RowBytes(LONG cx, ULONG bits) { return ((static_cast<size_t>(cx) * bits + 31) / 32) * 4; }
+
+ULONG BitsOf(const BITMAPINFOHEADER2& h) { return static_cast<ULONG>(h.cBitCount) * std::max<USHORT>(1, h.cPlanes); }
+
+// The colour table behind a header of cbFix bytes: RGB2 entries.
+std::vector<QRgb> ColorTable(const BITMAPINFO2* pbmi, ULONG bits) {
+    std::vector<QRgb> table;
+    if (bits > 8) return table;
+    ULONG count = 1u << bits;
+    if (pbmi->hdr.cbFix >= 40 && pbmi->hdr.cclrUsed > 0 && pbmi->hdr.cclrUsed < count) count = pbmi->hdr.cclrUsed;
+    auto* rgb = reinterpret_cast<const RGB2*>(reinterpret_cast<const BYTE*>(pbmi) + pbmi->hdr.cbFix);
+    for (ULONG i = 0; i < count; ++i) table.push_back(qRgb(rgb[i].bRed, rgb[i].bGreen, rgb[i].bBlue));
+    while (table.size() < (1u << bits)) table.push_back(qRgb(0, 0, 0));
+    return table;
+}
+
+int SampleIndex(const BYTE* row, LONG x, ULONG bits) {
+    switch (bits) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    default: return row[x];
+    }
+}
+
+Bitmap* BitmapOf(HBITMAP hbm) {
+    Bitmap* b = Bitmaps().Find(hbm);
+    if (b == nullptr) SetError(PMERR_INVALID_HBITMAP);
+    return b;
+}
+
+HBITMAP AddBitmap(QImage image, USHORT bits) {
+    auto* b = new Bitmap;
+    b->image = std::move(image);
+    b->cBitCount = bits;
+    return Bitmaps().Add(b);
+}
+
+QPainter::CompositionMode ModeOf(LONG rop) {
+    switch (rop) {
+    case ROP_SRCAND: return QPainter::RasterOp_SourceAndDestination;
+    case ROP_SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
+    case ROP_SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
+    default: return QPainter::CompositionMode_Source;
+    }
+}
+
+// Draws src (already cut to the source rectangle) into the target rectangle with the raster
+// operation; returns false for operations the layer does not offer.
+bool Blit(PresSpace* target, const QImage& src, const QRect& dst, LONG rop, ULONG opts) {
+    Target t = BeginDraw(target);
+    if (!t) return true;
+    t.p->save();
+    t.p->setRenderHint(QPainter::SmoothPixmapTransform, !(opts & BBO_IGNORE) && false);
+    bool ok = true;
+    switch (rop) {
+    case ROP_SRCCOPY: case ROP_SRCAND: case ROP_SRCPAINT: case ROP_SRCINVERT:
+        t.p->setCompositionMode(ModeOf(rop));
+        t.p->drawImage(dst, src);
+        break;
+    case ROP_NOTSRCCOPY: {
+        QImage inv = src.convertToFormat(QImage::Format_RGB32);
+        inv.invertPixels();
+        t.p->setCompositionMode(QPainter::CompositionMode_Source);
+        t.p->drawImage(dst, inv);
+        break;
+    }
+    case ROP_PATCOPY: t.p->fillRect(dst, AreaBrush(target)); break;
+    case ROP_ZERO: t.p->fillRect(dst, Qt::black); break;
+    case ROP_ONE: t.p->fillRect(dst, Qt::white); break;
+    case ROP_DSTINVERT:
+        t.p->setCompositionMode(QPainter::RasterOp_NotDestination);
+        t.p->fillRect(dst, Qt::black);
+        break;
+    default: ok = false; break;
+    }
+    t.p->restore();
+    return ok;
+}
+
+// Target and source rectangles from the point array; the target's upper right is exclusive
+// (or inclusive for world-coordinate calls), the source's always exclusive.
+bool Rects(PresSpace* target, LONG n, const POINTL* pts, LONG srcW, LONG srcH, bool targetInclusive, QRect* dst, QRect* src) {
+    if (pts == nullptr || n < 3) return false;
+    LONG height = DeviceHeight(target);
+    POINTL a = ToDevice(target, pts[0]), b = ToDevice(target, pts[1]);
+    LONG inc = targetInclusive ? 1 : 0;
+    RECTL rt{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + inc, std::max(a.y, b.y) + inc};
+    *dst = QtRect(height, rt);
+    RECTL rs = n >= 4 ? RECTL{pts[2].x, pts[2].y, pts[3].x, pts[3].y}
+                      : RECTL{pts[2].x, pts[2].y, pts[2].x + (rt.xRight - rt.xLeft), pts[2].y + (rt.yTop - rt.yBottom)};
+    *src = QtRect(srcH, rs).intersected(QRect(0, 0, srcW, srcH));
+    return true;
+}
+
+LONG BlitImage(PresSpace* target, const QImage& image, LONG n, const POINTL* pts, LONG rop, ULONG opts, bool inclusive) {
+    QRect dst, src;
+    if (!Rects(target, n, pts, image.width(), image.height(), inclusive, &dst, &src)) {
+        SetError(PMERR_INV_LENGTH_OR_COUNT);
+        return GPI_ERROR;
+    }
+    if (dst.isEmpty() || src.isEmpty()) return GPI_OK;
+    if (!Blit(target, image.copy(src), dst, rop, opts)) {
+        SetError(PMERR_INVALID_PARAMETERS);
+        return GPI_ERROR;
+    }
+    return GPI_OK;
+}
+
+// Bits of one row in the requested format, from any image.
+void WriteRow(const QImage& img, int qtRow, ULONG bits, const std::vector<QRgb>& table, BYTE* out) {
+    LONG cx = img.width();
+    memset(out, 0, RowBytes(cx, bits));
+    bool indexed = img.format() == QImage::Format_Indexed8;
+    const uchar* line = img.constScanLine(qtRow);
+    for (LONG x = 0; x < cx; ++x) {
+        QRgb c = indexed ? img.color(line[x]) : reinterpret_cast<const QRgb*>(line)[x];
+        if (bits >= 24) {
+            BYTE* p = out + x * (bits / 8);
+            p[0] = static_cast<BYTE>(qBlue(c));
+            p[1] = static_cast<BYTE>(qGreen(c));
+            p[2] = static_cast<BYTE>(qRed(c));
+            continue;
+        }
+        int index = 0;
+        if (indexed && static_cast<ULONG>(img.colorCount()) <= (1u << bits)) {
+            index = line[x];
+        } else {
+            long best = -1;
+            for (size_t i = 0; i < table.size(); ++i) {
+                long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
+                long d = dr * dr + dg * dg + db * db;
+                if (best < 0 || d < best) { best = d; index = static_cast<int>(i); }
+            }
+        }
+        if (bits == 8) out[x] = static_cast<BYTE>(index);
+        else if (bits == 4) out[x >> 1] |= static_cast<BYTE>((x & 1) ? index : index << 4);
+        else out[x >> 3] |= static_cast<BYTE>((index & 1) << (7 - (x & 7)));
+    }
+}
+
+std::vector<QRgb> OutputTable(const QImage& img, ULONG bits) {
+    std::vector<QRgb> table;
+    if (bits > 8) return table;
+    size_t max = size_t{1} << bits;
+    if (img.format() == QImage::Format_Indexed8 && static_cast<size_t>(img.colorCount()) <= max) {
+        for (QRgb c : img.colorTable()) table.push_back(c);
+    } else {
+        for (int y = 0; y < img.height() && table.size() < max; ++y)
+            for (int x = 0; x < img.width() && table.size() < max; ++x) {
+                QRgb c = img.pixel(x, y) | 0xFF000000;
+                if (std::find(table.begin(), table.end(), c) == table.end()) table.push_back(c);
+            }
+    }
+    while (table.size() < max) table.push_back(qRgb(0, 0, 0));
+    return table;
+}
+
+// A bitmap file in memory: OS/2 1.x (12-byte header), OS/2 2.x (16 to 64 bytes) or Windows
+// (40 bytes) headers, uncompressed; bitmap arrays give their first bitmap.
+bool DecodeOwn(const BYTE* pb, ULONG cb, QImage* out) {
+    ULONG base = 0;
+    if (cb >= 14 && pb[0] == 'B' && pb[1] == 'A') base = 14;
+    if (cb < base + 14 + 12 || pb[base] != 'B' || pb[base + 1] != 'M') return false;
+    auto u16 = [&](ULONG o) { return static_cast<ULONG>(pb[o] | (pb[o + 1] << 8)); };
+    auto u32 = [&](ULONG o) { return u16(o) | (u16(o + 2) << 16); };
+    ULONG offBits = u32(base + 10), hdr = base + 14, cbFix = u32(hdr);
+    if (cbFix < 12 || cbFix > 64 || hdr + cbFix > cb) return false;
+    LONG cx, cy;
+    ULONG bits, compression = 0, used = 0, entry = 4;
+    if (cbFix == 12) {
+        cx = static_cast<LONG>(u16(hdr + 4)); cy = static_cast<LONG>(u16(hdr + 6)); bits = u16(hdr + 10); entry = 3;
+    } else {
+        cx = static_cast<LONG>(u32(hdr + 4)); cy = static_cast<LONG>(u32(hdr + 8)); bits = u16(hdr + 14);
+        if (cbFix >= 20) compression = u32(hdr + 16);
+        if (cbFix >= 36) used = u32(hdr + 32);
+    }
+    bool topDown = cy < 0;
+    if (topDown) cy = -cy;
+    if (compression != 0 || !ValidSize(cx, cy) || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) return false;
+    ULONG colors = bits <= 8 ? ((used && used < (1u << bits)) ? used : (1u << bits)) : 0;
+    ULONG table = hdr + cbFix;
+    size_t row = RowBytes(cx, bits);
+    if (table + colors * entry > cb || offBits > cb || row * static_cast<size_t>(cy) > cb - offBits) return false;
+    QImage img(cx, cy, bits <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (bits <= 8) {
+        QVector<QRgb> ct(static_cast<int>(1u << bits), qRgb(0, 0, 0));
+        for (ULONG i = 0; i < colors; ++i) ct[static_cast<int>(i)] = qRgb(pb[table + i * entry + 2], pb[table + i * entry + 1], pb[table + i * entry]);
+        img.setColorTable(ct);
+    }
+    for (LONG y = 0; y < cy; ++y) {
+        const BYTE* src = pb + offBits + row * static_cast<size_t>(y);
+        uchar* dst = img.scanLine(topDown ? y : cy - 1 - y);
+        for (LONG x = 0; x < cx; ++x) {
+            if (bits <= 8) dst[x] = static_cast<uchar>(SampleIndex(src, x, bits));
+            else reinterpret_cast<QRgb*>(dst)[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+        }
+    }
+    *out = img;
+    return true;
+}
+}  // namespace
+
+void PrepareImageForDrawing(Bitmap* b) {
+    if (b->image.format() != QImage::Format_RGB32 && b->image.format() != QImage::Format_ARGB32_Premultiplied)
+        b->image = b->image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG cy, bool keepIndexed, bool* ok) {
+    *ok = false;
+    if (pbmi == nullptr || pbBits == nullptr || pbmi->hdr.cbFix < 16 || pbmi->hdr.cbFix > 64 || !ValidSize(cx, cy)) return QImage();
+    ULONG bits = BitsOf(pbmi->hdr);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return QImage();
+    std::vector<QRgb> table = ColorTable(pbmi, bits);
+    bool indexed = keepIndexed && bits <= 8;
+    QImage img(cx, cy, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (img.isNull()) return img;
+    if (indexed) img.setColorTable(QVector<QRgb>(table.begin(), table.end()));
+    size_t row = RowBytes(cx, bits);
+    for (LONG y = 0; y < cy; ++y) {
+        const BYTE* src = pbBits + row * static_cast<size_t>(y);
+        uchar* dst = img.scanLine(cy - 1 - y);
+        for (LONG x = 0; x < cx; ++x) {
+            if (indexed) {
+                dst[x] = static_cast<uchar>(SampleIndex(src, x, bits));
+            } else if (bits <= 8) {
+                reinterpret_cast<QRgb*>(dst)[x] = table[static_cast<size_t>(SampleIndex(src, x, bits))];
+            } else {
+                const BYTE* p = src + x * (bits / 8);
+                reinterpret_cast<QRgb*>(dst)[x] = qRgb(p[2], p[1], p[0]);
+            }
+        }
+    }
+    *ok = true;
+    return img;
+}
+
+bool DecodeBitmapFile(const BYTE* pb, ULONG cb, QImage* image) {
+    if (pb == nullptr || cb == 0) return false;
+    if (DecodeOwn(pb, cb, image)) return true;
+    QImage img;
+    if (!img.loadFromData(pb, static_cast<int>(cb))) return false;
+    *image = img;
+    return true;
+}
+
+QImage ImageOfBitmap(HBITMAP hbm) {
+    Bitmap* b = Bitmaps().Find(hbm);
+    return b ? b->image : QImage();
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+extern "C" {
+
+HBITMAP GpiCreateBitmap(HPS, const BITMAPINFOHEADER2* pbmp, ULONG flOptions, const BYTE* pbInit, const BITMAPINFO2* pbmi) {
+    if (pbmp == nullptr || pbmp->cbFix < 16 || !ValidSize(static_cast<LONG>(pbmp->cx), static_cast<LONG>(pbmp->cy))) {
+        SetError(PMERR_INVALID_PARAMETERS);
+        return 0;
+    }
+    LONG cx = static_cast<LONG>(pbmp->cx), cy = static_cast<LONG>(pbmp->cy);
+    ULONG bits = BitsOf(*pbmp);
+    QImage img;
+    if ((flOptions & CBM_INIT) && pbInit) {
+        bool ok = false;
+        img = ImageFromBits(pbmi, pbInit, cx, cy, bits <= 8, &ok);
+        if (!ok) {
+            SetError(PMERR_INV_INFO_TABLE);
+            return 0;
+        }
+    } else {
+        img = QImage(cx, cy, QImage::Format_RGB32);
+        if (!img.isNull()) img.fill(Qt::black);
+    }
+    if (img.isNull()) {
+        SetError(PMERR_INSUFFICIENT_MEMORY);
+        return 0;
+    }
+    return AddBitmap(std::move(img), static_cast<USHORT>(bits ? bits : 24));
+}
+
+BOOL GpiDeleteBitmap(HBITMAP hbm) {
+    Bitmap* b = BitmapOf(hbm);
+    if (b == nullptr) return FALSE;
+    if (b->selectedIn) {
+        SetError(PMERR_BITMAP_IS_SELECTED);
+        return FALSE;
+    }
+    Bitmaps().Remove(b);
+    delete b;
+    return TRUE;
+}
+
+HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
+    PresSpace* ps = PsOf(hps);
+    Bitmap* b = hbm ? BitmapOf(hbm) : nullptr;
+    if (ps == nullptr || (hbm && b == nullptr)) return HBM_ERROR;
+    if (b && b->selectedIn && b->selectedIn != ps) {
+        SetError(PMERR_BITMAP_IS_SELECTED);
+        return HBM_ERROR;
+    }
+    HBITMAP old = reinterpret_cast<HBITMAP>(ps->bitmap);
+    if (ps->bitmap) ps->bitmap->selectedIn = nullptr;
+    ps->bitmap = b;
+    if (b) b->selectedIn = ps;
+    return old;
+}
+
+HBITMAP GpiLoadBitmap(HPS, HMODULE hmod, ULONG id, LONG lWidth, LONG lHeight) {
+    PVOID pb = nullptr;
+    ULONG cb = 0;
+    if (DosQueryResourceSize(hmod, RT_BITMAP, id, &cb) != NO_ERROR || DosGetResource(hmod, RT_BITMAP, id, &pb) != NO_ERROR) {
+        SetError(PMERR_RESOURCE_NOT_FOUND);
+        return 0;
+    }
+    QImage img;
+    bool ok = DecodeBitmapFile(static_cast<const BYTE*>(pb), cb, &img);
+    DosFreeResource(pb);
+    if (!ok) {
+        SetError(PMERR_RESOURCE_NOT_FOUND);
+        return 0;
+    }
+    USHORT bits = img.format() == QImage::Format_Indexed8 ? 8 : 24;
+    if (lWidth > 0 && lHeight > 0 && ValidSize(lWidth, lHeight))
+        img = img.convertToFormat(QImage::Format_RGB32).scaled(static_cast<int>(lWidth), static_cast<int>(lHeight));
+    return AddBitmap(std::move(img), bits);
+}
+
+BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmp) {
+    Bitmap* b = BitmapOf(hbm);
+    if (b == nullptr || pbmp == nullptr || pbmp->cbFix < 16) {
+        if (b) SetError(PMERR_INV_INFO_TABLE);
+        return FALSE;
+    }
+    BITMAPINFOHEADER2 h{};
+    h.cbFix = std::min<ULONG>(pbmp->cbFix, sizeof h);
+    h.cx = static_cast<ULONG>(b->image.width());
+    h.cy = static_cast<ULONG>(b->image.height());
+    h.cPlanes = 1;
+    h.cBitCount = b->cBitCount;
+    memcpy(pbmp, &h, h.cbFix);
+    return TRUE;
+}
+
+LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
+    PresSpace* ps = PsOf(hps);
+    if (ps == nullptr) return GPI_ALTERROR;
+    if (ps->bitmap == nullptr) {
+        SetError(PMERR_BITMAP_NOT_SELECTED);
+        return GPI_ALTERROR;
+    }
+    ULONG bits = pbmi ? BitsOf(pbmi->hdr) : 0;
+    if (pbmi == nullptr || pbmi->hdr.cbFix < 16 || pbmi->hdr.cbFix > 64 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) {
+        SetError(PMERR_INV_INFO_TABLE);
+        return GPI_ALTERROR;
+    }
+    const QImage& img = ps->bitmap->image;
+    if (lScanStart < 0 || lScanStart > img.height() || lScans < 0) {
+        SetError(PMERR_INV_SCAN_START);
+        return GPI_ALTERROR;
+    }
+    std::vector<QRgb> table = OutputTable(img, bits);
+    auto* rgb = reinterpret_cast<RGB2*>(reinterpret_cast<BYTE*>(pbmi) + pbmi->hdr.cbFix);
+    for (size_t i = 0; i < table.size(); ++i)
+        rgb[i] = RGB2{static_cast<BYTE>(qBlue(table[i])), static_cast<BYTE>(qGreen(table[i])), static_cast<BYTE>(qRed(table[i])), 0};
+    LONG n = std::min<LONG>(lScans, img.height() - lScanStart);
+    if (pbBuffer == nullptr) return n;
+    size_t row = RowBytes(img.width(), bits);
+    for (LONG i = 0; i < n; ++i) WriteRow(img, img.height() - 1 - (lScanStart + i), bits, table, pbBuffer + row * static_cast<size_t>(i));
+    return n;
+}
+
+LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, const BYTE* pbBuffer, const BITMAPINFO2* pbmi) {
+    PresSpace* ps = PsOf(hps);
+    if (ps == nullptr) return GPI_ALTERROR;
+    if (ps->bitmap == nullptr) {
+        SetError(PMERR_BITMAP_NOT_SELECTED);
+        return GPI_ALTERROR;
+    }
+    QImage& img = ps->bitmap->image;
+    if (lScanStart < 0 || lScanStart > img.height() || lScans < 0) {
+        SetError(PMERR_INV_SCAN_START);
+        return GPI_ALTERROR;
+    }
+    LONG n = std::min<LONG>(lScans, img.height() - lScanStart);
+    if (n == 0) return 0;
+    bool ok = false;
+    QImage rows = ImageFromBits(pbmi, pbBuffer, img.width(), n, false, &ok);
+    if (!ok) {
+        SetError(PMERR_INV_INFO_TABLE);
+        return GPI_ALTERROR;
+    }
+    PrepareImageForDrawing(ps->bitmap);
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, img.height() - lScanStart - n, rows);
+    return n;
+}
+
+BOOL GpiQueryDeviceBitmapFormats(HPS hps, LONG lCount, PLONG alArray) {
+    static const LONG kFormats[] = {1, 24, 1, 1, 1, 4, 1, 8};
+    if (PsOf(hps) == nullptr || alArray == nullptr || lCount < 2) return FALSE;
+    for (LONG i = 0; i < std::min<LONG>(lCount, 8); ++i) alArray[i] = kFormats[i];
+    return TRUE;
+}
+
+LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+    PresSpace* t = PsOf(hpsTarget);
+    if (t == nullptr) return GPI_ERROR;
+    bool needsSource = lRop != ROP_PATCOPY && lRop != ROP_ZERO && lRop != ROP_ONE && lRop != ROP_DSTINVERT;
+    if (!needsSource) {
+        QImage none(1, 1, QImage::Format_RGB32);
+        POINTL pts[3] = {aptl ? aptl[0] : POINTL{}, aptl && lCount > 1 ? aptl[1] : POINTL{}, {0, 0}};
+        QRect dst, src;
+        if (!Rects(t, 3, pts, 1, 1, false, &dst, &src)) return GPI_ERROR;
+        return Blit(t, none, dst, lRop, flOptions) ? GPI_OK : GPI_ERROR;
+    }
+    PresSpace* s = PsOf(hpsSource);
+    if (s == nullptr) return GPI_ERROR;
+    if (s->bitmap == nullptr) {
+        SetError(PMERR_BITMAP_NOT_SELECTED);
+        return GPI_ERROR;
+    }
+    return BlitImage(t, s->bitmap->image, lCount, aptl, lRop, flOptions, false);
+}
+
+LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+    PresSpace* t = PsOf(hpsTarget);
+    Bitmap* b = BitmapOf(hbmSource);
+    if (t == nullptr || b == nullptr) return GPI_ERROR;
+    return BlitImage(t, b->image, lCount, aptl, lRop, flOptions, true);
+}
+
+LONG GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmi, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+    PresSpace* ps = PsOf(hps);
+    if (ps == nullptr || pbmi == nullptr) return GPI_ERROR;
+    bool ok = false;
+    QImage img = ImageFromBits(pbmi, static_cast<const BYTE*>(pBits), static_cast<LONG>(pbmi->hdr.cx), static_cast<LONG>(pbmi->hdr.cy), false, &ok);
+    if (!ok) {
+        SetError(PMERR_INV_INFO_TABLE);
+        return GPI_ERROR;
+    }
+    return BlitImage(ps, img, lCount, aptl, lRop, flOptions, true);
+}
+
+BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* pptlDst, LONG clrFore, LONG clrBack, ULONG fl) {
+    PresSpace* ps = PsOf(hpsDst);
+    Bitmap* b = BitmapOf(hbm);
+    if (ps == nullptr || b == nullptr || pptlDst == nullptr) return FALSE;
+    LONG w = b->image.width(), h = b->image.height();
+    RECTL src = pwrcSrc ? *pwrcSrc : RECTL{0, 0, w, h};
+    RECTL dst;
+    if (fl & DBM_STRETCH) dst = *reinterpret_cast<const RECTL*>(pptlDst);
+    else dst = RECTL{pptlDst->x, pptlDst->y, pptlDst->x + (src.xRight - src.xLeft), pptlDst->y + (src.yTop - src.yBottom)};
+    QImage img = b->image.copy(QtRect(h, src));
+    if (b->cBitCount == 1 && (fl & DBM_IMAGEATTRS) == 0 && img.format() == QImage::Format_Indexed8 && img.colorCount() >= 2) {
+        img.setColor(0, ColorOf(ps, clrBack, true).rgb());
+        img.setColor(1, ColorOf(ps, clrFore, false).rgb());
+    }
+    if (fl & DBM_INVERT) {
+        img = img.convertToFormat(QImage::Format_RGB32);
+        img.invertPixels();
+    }
+    Target t = BeginDraw(ps);
+    if (!t) return TRUE;
+    t.p->save();
+    t.p->setCompositionMode(QPainter::CompositionMode_Source);
+    t.p->drawImage(QtRect(t.height, dst), img);
+    t.p->restore();
+    return TRUE;
+}
+
+// ---- Palettes ------------------------------------------------------------------------------
+HPAL GpiCreatePalette(HAB, ULONG, ULONG ulFormat, ULONG ulCount, const ULONG* aulTable) {
+    if (ulFormat != LCOLF_CONSECRGB || ulCount == 0 || ulCount > 256 || aulTable == nullptr) {
+        SetError(PMERR_INVALID_PARAMETERS);
+        return 0;
+    }
+    auto* p = new Palette;
+    for (ULONG i = 0; i < ulCount; ++i) p->colors.push_back(aulTable[i] & 0xFFFFFF);
+    return Palettes().Add(p);
+}
+
+BOOL GpiDeletePalette(HPAL hpal) {
+    Palette* p = Palettes().Find(hpal);
+    if (p == nullptr) {
+        SetError(PMERR_INVALID_HPAL);
+        return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> g(PresSpaces().lock);
+        for (PresSpace* ps : PresSpaces().live)
+            if (ps->palette == p) ps->palette = nullptr;
+    }
+    Palettes().Remove(p);
+    delete p;
+    return TRUE;
+}
+
+HPAL GpiSelectPalette(HPS hps, HPAL hpal) {
+    PresSpace* ps = PsOf(hps);
+    Palette* p = hpal ? Palettes().Find(hpal) : nullptr;
+    if (ps == nullptr || (hpal && p == nullptr)) return PAL_ERROR;
+    HPAL old = reinterpret_cast<HPAL>(ps->palette);
+    ps->palette = p;
+    return old;
+}
+
+LONG GpiQueryPaletteInfo(HPAL hpal, HPS, ULONG, ULONG ulStart, ULONG ulCount, PULONG aulArray) {
+    Palette* p = Palettes().Find(hpal);
+    if (p == nullptr) return -1;
+    if (aulArray == nullptr || ulCount == 0) return static_cast<LONG>(p->colors.size());
+    ULONG n = 0;
+    for (; n < ulCount && ulStart + n < p->colors.size(); ++n) aulArray[n] = p->colors[ulStart + n];
+    return static_cast<LONG>(n);
+}
+
+LONG WinRealizePalette(HWND, HPS, PULONG pcclr) {
+    if (pcclr) *pcclr = 0;   // the display is not a palette device: no colours change
+    return 0;
+}
+
+}  // extern "C"

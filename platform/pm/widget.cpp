@@ -1,0 +1,219 @@
+// The Qt widget of registered-class windows and frames: Qt's events become the window's
+// messages (WM_PAINT, WM_SIZE, mouse messages, WM_CHAR, WM_SETFOCUS, WM_ACTIVATE, closing),
+// and one application-wide filter handles accelerators, F1 and the dialog keys.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/pm/pmcore.h"
+
+namespace pm {
+
+namespace {
+USHORT VirtualKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACKSPACE;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Backtab: return VK_BACKTAB;
+    case Qt::Key_Return: return VK_NEWLINE;
+    case Qt::Key_Enter: return VK_ENTER;
+    case Qt::Key_Escape: return VK_ESC;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PAGEUP;
+    case Qt::Key_PageDown: return VK_PAGEDOWN;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CTRL;
+    case Qt::Key_Alt: return VK_ALT;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPSLOCK;
+    default:
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<USHORT>(VK_F1 + (key - Qt::Key_F1));
+        return 0;
+    }
+}
+
+USHORT ShiftFlags(Qt::KeyboardModifiers mods) {
+    USHORT fs = 0;
+    if (mods & Qt::ShiftModifier) fs |= KC_SHIFT;
+    if (mods & Qt::ControlModifier) fs |= KC_CTRL;
+    if (mods & Qt::AltModifier) fs |= KC_ALT;
+    return fs;
+}
+
+// The character a key stands for: letters by the shift state (so Ctrl+O is 'o'), else the text.
+USHORT CharOf(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        char c = static_cast<char>('a' + (key - Qt::Key_A));
+        return static_cast<USHORT>((mods & Qt::ShiftModifier) ? c - 32 : c);
+    }
+    if (key == Qt::Key_Space) return ' ';
+    if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() < 256) return text[0].unicode();
+    return 0;
+}
+
+MPARAM MouseMp1(QWidget* widget, QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    return MPFROM2SHORT(p.x(), widget->height() - 1 - p.y());
+}
+
+ULONG ButtonMessage(Qt::MouseButton b, ULONG base1, ULONG base2, ULONG base3) {
+    switch (b) {
+    case Qt::LeftButton: return base1;
+    case Qt::RightButton: return base2;
+    case Qt::MiddleButton: return base3;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+bool KeyMatches(const ACCEL& a, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    bool ctrl = (mods & Qt::ControlModifier) != 0, alt = (mods & Qt::AltModifier) != 0;
+    bool shift = (mods & Qt::ShiftModifier) != 0;
+    if (((a.fs & AF_CONTROL) != 0) != ctrl || ((a.fs & AF_ALT) != 0) != alt) return false;
+    if (a.fs & AF_VIRTUALKEY) return VirtualKeyOf(qtKey) == a.key && ((a.fs & AF_SHIFT) != 0) == shift;
+    if (a.fs & AF_CHAR) return CharOf(qtKey, mods, text) == a.key;
+    return false;
+}
+
+namespace {
+class KeyFilter : public QObject {
+public:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+};
+
+bool KeyFilter::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(obj);
+    if (widget == nullptr || QApplication::activePopupWidget()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && widget != focus) return false;
+    if (focus == nullptr && !widget->isWindow()) return false;
+    Window* w = WindowOfWidget(widget);
+    Window* top = TopLevelOf(w);
+    if (top == nullptr) return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (TranslateAccelerator(top, ke->key(), ke->modifiers(), ke->text())) return true;
+    if (ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier) {
+        RequestHelp(top, w ? w->id : 0);
+        return true;
+    }
+    if (top->isDialog) return HandleDialogKey(top, ke->key(), ke->modifiers(), focus);
+    return false;
+}
+}  // namespace
+
+void InstallKeyFilter() {
+    static KeyFilter* filter = nullptr;
+    if (filter == nullptr && QCoreApplication::instance()) {
+        filter = new KeyFilter;
+        QCoreApplication::instance()->installEventFilter(filter);
+    }
+}
+
+bool KeyToMessage(QKeyEvent* e, bool up, MPARAM* pmp1, MPARAM* pmp2) {
+    USHORT vk = VirtualKeyOf(e->key());
+    USHORT ch = CharOf(e->key(), e->modifiers(), e->text());
+    USHORT fs = ShiftFlags(e->modifiers());
+    if (vk) fs |= KC_VIRTUALKEY;
+    if (ch) fs |= KC_CHAR;
+    if (up) fs |= KC_KEYUP;
+    if (e->isAutoRepeat()) fs |= KC_PREVDOWN;
+    fs |= KC_SCANCODE;
+    ULONG scan = e->nativeScanCode() & 0xFF;
+    *pmp1 = MPFROMP(static_cast<uintptr_t>(fs) | (1u << 16) | (scan << 24));
+    *pmp2 = MPFROM2SHORT(ch, vk);
+    return fs & (KC_CHAR | KC_VIRTUALKEY);
+}
+
+PmWidget::PmWidget(HWND h, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd(h) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    InstallKeyFilter();
+}
+
+void PmWidget::paintEvent(QPaintEvent* e) {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr) return;
+    QPainter painter(this);
+    QRect r = e->rect();
+    w->paintPainter = &painter;
+    w->rclPaint = RECTL{r.left(), height() - r.bottom() - 1, r.right() + 1, height() - r.top()};
+    HWND self = hwnd;
+    Send(w, WM_PAINT);
+    if ((w = FindWindow(self)) != nullptr) w->paintPainter = nullptr;
+}
+
+void PmWidget::resizeEvent(QResizeEvent*) {
+    if (Window* w = FindWindow(hwnd)) UpdateFromQtGeometry(w, geometry());
+}
+
+void PmWidget::moveEvent(QMoveEvent*) {
+    Window* w = FindWindow(hwnd);
+    if (w && isWindow()) UpdateFromQtGeometry(w, geometry());
+}
+
+void PmWidget::mousePressEvent(QMouseEvent* e) {
+    Window* w = FindWindow(hwnd);
+    ULONG msg = ButtonMessage(e->button(), WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN);
+    if (w && msg) Send(w, msg, MouseMp1(this, e), MPFROM2SHORT(0, ShiftFlags(e->modifiers())));
+}
+
+void PmWidget::mouseReleaseEvent(QMouseEvent* e) {
+    Window* w = FindWindow(hwnd);
+    ULONG msg = ButtonMessage(e->button(), WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP);
+    if (w && msg) Send(w, msg, MouseMp1(this, e), MPFROM2SHORT(0, ShiftFlags(e->modifiers())));
+}
+
+void PmWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    Window* w = FindWindow(hwnd);
+    ULONG msg = ButtonMessage(e->button(), WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK);
+    if (w && msg) Send(w, msg, MouseMp1(this, e), MPFROM2SHORT(0, ShiftFlags(e->modifiers())));
+}
+
+void PmWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (Window* w = FindWindow(hwnd)) Send(w, WM_MOUSEMOVE, MouseMp1(this, e), MPFROM2SHORT(0, ShiftFlags(e->modifiers())));
+}
+
+void PmWidget::keyPressEvent(QKeyEvent* e) {
+    Window* w = FindWindow(hwnd);
+    MPARAM mp1, mp2;
+    if (w == nullptr || !KeyToMessage(e, false, &mp1, &mp2) || Send(w, WM_CHAR, mp1, mp2) == nullptr) e->ignore();
+}
+
+void PmWidget::keyReleaseEvent(QKeyEvent* e) {
+    Window* w = FindWindow(hwnd);
+    MPARAM mp1, mp2;
+    if (w == nullptr || !KeyToMessage(e, true, &mp1, &mp2) || Send(w, WM_CHAR, mp1, mp2) == nullptr) e->ignore();
+}
+
+void PmWidget::focusInEvent(QFocusEvent*) {
+    if (Window* w = FindWindow(hwnd)) Send(w, WM_SETFOCUS, nullptr, MPFROMSHORT(TRUE));
+}
+
+void PmWidget::focusOutEvent(QFocusEvent*) {
+    if (Window* w = FindWindow(hwnd)) Send(w, WM_SETFOCUS, nullptr, MPFROMSHORT(FALSE));
+}
+
+void PmWidget::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (Window* w = FindWindow(hwnd)) Send(w, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+}
+
+void PmWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isWindow()) return;
+    if (Window* w = FindWindow(hwnd)) Send(w, WM_ACTIVATE, MPFROMSHORT(isActiveWindow() ? TRUE : FALSE), MPFROMHWND(hwnd));
+}
+
+}  // namespace pm
