@@ -12,13 +12,17 @@ namespace {
 constexpr ULONG kCx = 4000, kCy = 3000;
 constexpr size_t kBytes = (size_t)kCx * kCy;
 
-// Two kinds of content: every byte independent, and smooth bands with long runs of one index.
-std::vector<BYTE> Picture(bool fSmooth) {
+// Content kinds: 0 every byte independent (the worst case for counting), 1 smooth bands with
+// runs of 16 equal indices, 2 the same bands dithered (neighbours differ in the low two bits),
+// which is how a picture quantised to 256 colours looks.
+std::vector<BYTE> Picture(int iKind) {
     std::vector<BYTE> v(kBytes);
     std::mt19937 rng(1);
     for (ULONG y = 0; y < kCy; ++y)
-        for (ULONG x = 0; x < kCx; ++x)
-            v[(size_t)y * kCx + x] = fSmooth ? (BYTE)((x / 16 + y / 12) & 0xFF) : (BYTE)rng();
+        for (ULONG x = 0; x < kCx; ++x) {
+            BYTE bBand = (BYTE)((x / 16 + y / 12) & 0xFF);
+            v[(size_t)y * kCx + x] = iKind == 0 ? (BYTE)rng() : iKind == 1 ? bBand : (BYTE)(bBand ^ (rng() & 3));
+        }
     return v;
 }
 
@@ -32,7 +36,7 @@ std::vector<BYTE> Shuffled256() {
 void SetBytes(benchmark::State& state) { state.SetBytesProcessed((int64_t)state.iterations() * kBytes); }
 
 void BM_Memcpy(benchmark::State& state) {
-    std::vector<BYTE> src = Picture(false), dest(kBytes, 1);
+    std::vector<BYTE> src = Picture(0), dest(kBytes, 1);
     for (auto _ : state) {
         memcpy(dest.data(), src.data(), kBytes);
         benchmark::ClobberMemory();
@@ -53,7 +57,7 @@ void BM_FillPixels(benchmark::State& state) {
 // A rectangle one pixel in from each side, so that every row is its own copy.
 void BM_CopyPixels(benchmark::State& state) {
     bool fInset = state.range(0) != 0;
-    std::vector<BYTE> src = Picture(false), dest(kBytes, 1);
+    std::vector<BYTE> src = Picture(0), dest(kBytes, 1);
     ULONG d = fInset ? 1 : 0;
     for (auto _ : state) {
         CopyPixels(src.data(), dest.data(), kCx, kCx, d, d, kCx - 2 * d, kCy - 2 * d, d, d);
@@ -64,7 +68,7 @@ void BM_CopyPixels(benchmark::State& state) {
 
 // Second argument: the instruction set allowed (0 plain, 1 up to AVX2, 2 all).
 void BM_TranslatePixels(benchmark::State& state) {
-    std::vector<BYTE> src = Picture(state.range(0) != 0), dest(kBytes, 1), table = Shuffled256();
+    std::vector<BYTE> src = Picture((int)state.range(0)), dest(kBytes, 1), table = Shuffled256();
     LimitPixelInstructions((int)state.range(1));
     for (auto _ : state) {
         TranslatePixels(src.data(), dest.data(), kCx, kCy, table.data());
@@ -75,7 +79,7 @@ void BM_TranslatePixels(benchmark::State& state) {
 }
 
 void BM_CountPixels(benchmark::State& state) {
-    std::vector<BYTE> src = Picture(state.range(0) != 0);
+    std::vector<BYTE> src = Picture((int)state.range(0));
     for (auto _ : state) {
         ULONG aul[256] = {};
         CountPixels(src.data(), kCx, kCy, aul);
@@ -91,7 +95,7 @@ void BM_CompactPalette(benchmark::State& state) {
         state.SkipWithError("allocation failed");
         return;
     }
-    std::vector<BYTE> pixels = Picture(state.range(0) != 0), order = Shuffled256();
+    std::vector<BYTE> pixels = Picture((int)state.range(0)), order = Shuffled256();
     RGB2 argb[256];
     for (int i = 0; i < 256; ++i) argb[i] = RGB2{order[i], (BYTE)i, (BYTE)(255 - i), 0};
     for (auto _ : state) {
@@ -110,9 +114,9 @@ void BM_CompactPalette(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPixels)->ArgName("inset")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TranslatePixels)->ArgNames({"smooth", "level"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountPixels)->ArgName("smooth")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompactPalette)->ArgName("smooth")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslatePixels)->ArgNames({"content", "level"})->ArgsProduct({{0, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPixels)->ArgName("content")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactPalette)->ArgName("content")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

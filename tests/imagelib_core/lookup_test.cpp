@@ -67,6 +67,11 @@ TEST(LookupTable, TheResourceUnpacksToTheLoadedTable) {
     DosFreeResource(pv);
 }
 
+TEST(LookupTableDeathTest, IsReadOnly) {
+    volatile BYTE* pb = const_cast<BYTE*>(LookupTable());
+    EXPECT_DEATH(pb[100] = 3, "");
+}
+
 TEST(LookupTable, LoadRoutineFlags) {
     EXPECT_EQ(1u, InitTermMorlane2(0, 0)) << "attaching again finds the table";
     EXPECT_EQ(1u, InitTermMorlane2(0, 1));
