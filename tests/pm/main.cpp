@@ -1,0 +1,21 @@
+// Test runner of the window-system layer: the application object comes first, then the
+// interface thread's anchor block and queue, then the tests.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support.h"
+
+int main(int argc, char** argv) {
+    if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (getenv("XDG_RUNTIME_DIR") == nullptr) {
+        static char dir[] = "/tmp/pmtest-xdg-XXXXXX";
+        if (mkdtemp(dir)) setenv("XDG_RUNTIME_DIR", dir, 1);
+    }
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    pmtest::Hab();
+    return RUN_ALL_TESTS();
+}

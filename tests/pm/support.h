@@ -1,0 +1,34 @@
+// Helpers of the window-system tests: the interface thread's anchor block and queue, event
+// pumping, and small window procedures that record what they receive.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pm/pm.h"
+
+class QWidget;
+
+namespace pmtest {
+
+HAB Hab();
+// Runs the event loop until pred holds or timeoutMs passes; returns pred().
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
+void Pump(int ms);
+
+struct Received {
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1, mp2;
+};
+// Every message the recording procedure sees, in order.
+std::vector<Received>& Log();
+std::vector<Received> LogOf(ULONG msg);
+MRESULT RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// A registered class "PMTEST_RECORD" with 8 bytes of window words using RecordingProc.
+PCSZ RecordingClass();
+
+// Runs fn once the next modal loop (dialog or message box) is showing.
+void WhenModal(std::function<void(QWidget*)> fn);
+
+}  // namespace pmtest
