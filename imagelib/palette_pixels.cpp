@@ -123,27 +123,32 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) static size_t TranslateVb
     return i;
 }
 
-// 32 bytes at a time: the table as sixteen rows of sixteen, each row looked up by the low
-// four bits and kept where the high four bits name it.
+// 32 bytes at a time, each half of the table (indices below and from 128) as eight rows of
+// sixteen. Row k of a half is looked up with the index lowered by 16 k: that lookup yields zero
+// (top bit set) unless the index's row is k or above, so XOR-ing rows stored as differences to
+// the row before leaves exactly the row the index names. The index's top bit picks the half.
 __attribute__((target("avx2"))) static size_t TranslateAvx2(const BYTE* pbFrom, PBYTE pbTo, size_t cb,
                                                             const BYTE* pbTable) {
-    __m256i aRows[16];
-    for (int k = 0; k < 16; ++k)
-        aRows[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)(pbTable + 16 * k)));
-    const __m256i vLowBits = _mm256_set1_epi8(0x0F);
+    __m256i aDiff[16];
+    for (int k = 0; k < 16; ++k) {
+        __m128i vRow = _mm_loadu_si128((const __m128i*)(pbTable + 16 * k));
+        if (k % 8 != 0) vRow = _mm_xor_si128(vRow, _mm_loadu_si128((const __m128i*)(pbTable + 16 * (k - 1))));
+        aDiff[k] = _mm256_broadcastsi128_si256(vRow);
+    }
+    const __m256i vRowStep = _mm256_set1_epi8(16), vTopBit = _mm256_set1_epi8((char)0x80);
     size_t i = 0;
     for (; i + 32 <= cb; i += 32) {
         __m256i v = _mm256_loadu_si256((const __m256i*)(pbFrom + i));
-        __m256i vLow = _mm256_and_si256(v, vLowBits);
-        __m256i vHigh = _mm256_and_si256(_mm256_srli_epi16(v, 4), vLowBits);
-        __m256i vOut = _mm256_setzero_si256();
-#pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) {
-            __m256i vRow = _mm256_shuffle_epi8(aRows[k], vLow);
-            __m256i vMine = _mm256_cmpeq_epi8(vHigh, _mm256_set1_epi8((char)k));
-            vOut = _mm256_or_si256(vOut, _mm256_and_si256(vRow, vMine));
+        __m256i vIndexLow = v, vIndexHigh = _mm256_xor_si256(v, vTopBit);
+        __m256i vLow = _mm256_setzero_si256(), vHigh = _mm256_setzero_si256();
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            vLow = _mm256_xor_si256(vLow, _mm256_shuffle_epi8(aDiff[k], vIndexLow));
+            vHigh = _mm256_xor_si256(vHigh, _mm256_shuffle_epi8(aDiff[8 + k], vIndexHigh));
+            vIndexLow = _mm256_sub_epi8(vIndexLow, vRowStep);
+            vIndexHigh = _mm256_sub_epi8(vIndexHigh, vRowStep);
         }
-        _mm256_storeu_si256((__m256i*)(pbTo + i), vOut);
+        _mm256_storeu_si256((__m256i*)(pbTo + i), _mm256_blendv_epi8(vLow, vHigh, v));
     }
     return i;
 }
