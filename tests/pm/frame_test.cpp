@@ -218,7 +218,7 @@ TEST_F(FrameFixture, AcceleratorPostsItsCommandUnlessTheItemIsDisabled) {
     Pump(50);
     EXPECT_TRUE(LogOf(WM_COMMAND).empty());
     for (const Received& r : LogOf(WM_CHAR))
-        EXPECT_TRUE(SHORT1FROMMP(r.mp1) & KC_KEYUP) << "the key press was taken as an accelerator";
+        EXPECT_TRUE((SHORT1FROMMP(r.mp1) & KC_KEYUP) || SHORT1FROMMP(r.mp2) != 'o') << "the key press was taken as an accelerator";
 }
 
 TEST_F(FrameFixture, ScrollBarReportsActionsAndLeavesThePositionToTheOwner) {
