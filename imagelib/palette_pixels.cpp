@@ -96,12 +96,16 @@ void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
         CountBySubHistograms(pbArea, cx, cy, paulCounts);
 }
 
+// Each byte is read before it is written, so source and destination may be the same.
 static void TranslateScalar(const BYTE* pbFrom, PBYTE pbTo, size_t cb, const BYTE* pbTable) {
     size_t i = 0;
-    for (; i + 8 <= cb; i += 8) {
-        BYTE ab[8];
-        for (int k = 0; k < 8; ++k) ab[k] = pbTable[pbFrom[i + k]];
-        memcpy(pbTo + i, ab, 8);  // loads all come before the stores, so in place is safe
+    for (; i + 4 <= cb; i += 4) {
+        BYTE b0 = pbTable[pbFrom[i]], b1 = pbTable[pbFrom[i + 1]];
+        BYTE b2 = pbTable[pbFrom[i + 2]], b3 = pbTable[pbFrom[i + 3]];
+        pbTo[i] = b0;
+        pbTo[i + 1] = b1;
+        pbTo[i + 2] = b2;
+        pbTo[i + 3] = b3;
     }
     for (; i < cb; ++i) pbTo[i] = pbTable[pbFrom[i]];
 }
