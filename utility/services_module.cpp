@@ -1,0 +1,40 @@
+// The library's load and unload routine and its version line. The library registers its
+// resources (the file dialogs' templates join them) when it is loaded and keeps the handle.
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/cp/cp.h"
+#include "utility/services.h"
+
+namespace {
+constexpr char kModuleName[] = "MORLANE1";
+constexpr char kVersion[] = "1.00";
+constexpr char kBuildDate[] = "Sep 22 1992";
+
+HMODULE hmodMorlane1 = 0;
+
+__attribute__((constructor)) void LoadMorlane1() {
+    HMODULE hmod = 0;
+    if (CpRegisterModule(kModuleName, nullptr, 0, &hmod) == NO_ERROR) MORLANE1INITTERM(hmod, 0);
+}
+
+__attribute__((destructor)) void UnloadMorlane1() { MORLANE1INITTERM(0, 1); }
+}  // namespace
+
+HMODULE Morlane1Module() { return hmodMorlane1; }
+
+extern "C" ULONG MORLANE1INITTERM(HMODULE hmod, ULONG ulFlag) {
+    switch (ulFlag) {
+    case 0: hmodMorlane1 = hmod; return 1;
+    case 1: hmodMorlane1 = 0; return 1;
+    default: return 0;
+    }
+}
+
+// The address is printed whole: on this platform it does not fit eight digits.
+extern "C" ULONG GETVERSIONMORLANE1(PSZ pszBuffer) {
+    const auto address = reinterpret_cast<uintptr_t>(&MORLANE1INITTERM);
+    int n = std::sprintf(pszBuffer, "%-10s%-8s%-15s@ %8lx\r\n", kModuleName, kVersion, kBuildDate,
+                         static_cast<unsigned long>(address));
+    return n > 0 ? static_cast<ULONG>(n) : 0;
+}
