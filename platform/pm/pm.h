@@ -304,3 +304,11 @@ BOOL PrfRefreshPrintQueues(void);
 BOOL SplQueryQueueHostName(PCSZ pszQueue, PSZ pszHostName, ULONG cbHostName);
 
 }  // extern "C"
+
+extern "C" {
+// ---- Pictures of windows (tests, screenshots) ----------------------------------------------
+// Renders a window with its children as the widgets draw it, into a new bitmap.
+HBITMAP PmRenderWindow(HWND hwnd);
+// Renders a window and writes it as a PNG file; TRUE when written.
+BOOL PmSaveWindowImage(HWND hwnd, PCSZ pszPngPath);
+}

@@ -64,14 +64,21 @@ void RibbonSlider::paintEvent(QPaintEvent* e) {
     Window* w = FindWindow(hwnd);
     bool drawn = false;
     if (ownerDraw && w && w->owner) {
-        HPS hps = PsForPainter(&p, height());
+        // The owner draws in the control window's coordinates, which hold this shaft.
+        LONG boxHeight = parentWidget() ? parentWidget()->height() : height();
+        QRect r = strip.translated(pos());
+        p.save();
+        p.translate(-pos());
+        p.setClipRect(r);
+        HPS hps = PsForPainter(&p, boxHeight);
         OWNERITEM oi{};
         oi.hwnd = hwnd;
         oi.hps = hps;
         oi.idItem = SDA_RIBBONSTRIP;
-        oi.rclItem = RECTL{strip.left(), height() - strip.bottom() - 1, strip.right() + 1, height() - strip.top()};
+        oi.rclItem = RECTL{r.left(), boxHeight - r.bottom() - 1, r.right() + 1, boxHeight - r.top()};
         drawn = Send(w->owner, WM_DRAWITEM, MPFROMSHORT(w->id), &oi) != nullptr;
         ReleasePainterPs(hps);
+        p.restore();
     }
     if (!drawn) p.fillRect(strip, palette().color(QPalette::Highlight));
     opt.subControls = QStyle::SC_SliderHandle;

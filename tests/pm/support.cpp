@@ -68,3 +68,45 @@ void WhenModal(std::function<void(QWidget*)> fn) {
 }
 
 }  // namespace pmtest
+
+namespace pmtest {
+
+Pixels ReadBitmap(HBITMAP hbm) {
+    Pixels px;
+    BITMAPINFOHEADER2 h{};
+    h.cbFix = sizeof h;
+    if (!GpiQueryBitmapInfoHeader(hbm, &h)) return px;
+    HDC dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL size{0, 0};
+    HPS ps = GpiCreatePS(Hab(), dc, &size, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
+    GpiSetBitmap(ps, hbm);
+    px.cx = static_cast<LONG>(h.cx);
+    px.cy = static_cast<LONG>(h.cy);
+    size_t row = ((static_cast<size_t>(px.cx) * 24 + 31) / 32) * 4;
+    std::vector<BYTE> bits(row * static_cast<size_t>(px.cy));
+    BITMAPINFO2 info{};
+    info.hdr.cbFix = 16;
+    info.hdr.cx = h.cx;
+    info.hdr.cy = h.cy;
+    info.hdr.cPlanes = 1;
+    info.hdr.cBitCount = 24;
+    GpiQueryBitmapBits(ps, 0, px.cy, bits.data(), &info);
+    for (LONG y = 0; y < px.cy; ++y)
+        for (LONG x = 0; x < px.cx; ++x) {
+            const BYTE* p = bits.data() + row * static_cast<size_t>(y) + x * 3;
+            px.rgb.push_back((static_cast<ULONG>(p[2]) << 16) | (p[1] << 8) | p[0]);
+        }
+    GpiSetBitmap(ps, 0);
+    GpiDestroyPS(ps);
+    DevCloseDC(dc);
+    return px;
+}
+
+Pixels ReadWindow(HWND hwnd) {
+    HBITMAP hbm = PmRenderWindow(hwnd);
+    Pixels px = ReadBitmap(hbm);
+    GpiDeleteBitmap(hbm);
+    return px;
+}
+
+}  // namespace pmtest

@@ -32,3 +32,14 @@ PCSZ RecordingClass();
 void WhenModal(std::function<void(QWidget*)> fn);
 
 }  // namespace pmtest
+
+namespace pmtest {
+// The pixels of a bitmap as 0x00RRGGBB, bottom row first, read through GpiQueryBitmapBits.
+struct Pixels {
+    LONG cx = 0, cy = 0;
+    std::vector<ULONG> rgb;
+    ULONG At(LONG x, LONG y) const { return rgb[static_cast<size_t>(y * cx + x)]; }
+};
+Pixels ReadBitmap(HBITMAP hbm);
+Pixels ReadWindow(HWND hwnd);
+}  // namespace pmtest
