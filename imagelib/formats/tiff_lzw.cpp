@@ -56,9 +56,9 @@ inline bool ReadCode(BITREADER& br, ULONG cWidth, ULONG* pulCode) {
     return true;
 }
 
-// Copies a string to pbTo. With room for it, strings move in 16-byte steps (the source
-// always ends before pbTo, so a step never reads what this copy has yet to write); bytes past
-// the string are overwritten by what follows.
+// Copies a string to pbTo. With room for it, strings move in 16-byte steps: the string lies
+// wholly before pbTo, so this copy never writes over a byte of it that a later step reads;
+// the bytes written past its end are overwritten by what follows.
 inline void CopyString(const BYTE* pbFrom, PBYTE pbTo, ULONG cb, bool fSlack) {
     if (!fSlack) {
         std::memmove(pbTo, pbFrom, cb);
