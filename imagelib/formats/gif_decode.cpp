@@ -95,8 +95,9 @@ public:
 
     // When a string of cb pixels and 8 bytes after it fit the visible part of the current row,
     // reserves the string and returns the address just after it; otherwise nullptr. The 8 bytes
-    // may be overwritten; later strings of the row cover them, and Finish restores what is left
-    // when the data stops. Only a rectangle of one fill value can be restored so.
+    // may be overwritten: later strings of the row cover them, and when the data stops first,
+    // Finish puts the fill value back. That is why only a rectangle that holds nothing but the
+    // fill value (the first image of a file) takes this way.
     PBYTE Reserve(ULONG cb) {
         if (x_ + cb + 8 > cxFast_) return nullptr;
         PBYTE pbEnd = pbRow_ + x_ + cb;
@@ -104,7 +105,8 @@ public:
         return pbEnd;
     }
 
-    // The data stopped: the bytes after the last string hold the fill value again.
+    // The code stream ended before the image did: the bytes after the last string get the fill
+    // value back.
     void Finish() {
         if (x_ < cxFast_) std::memset(pbRow_ + x_, target_.bFill, std::min<ULONG>(8, cxFast_ - x_));
     }

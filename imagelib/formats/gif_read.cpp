@@ -65,6 +65,19 @@ ULONG GlobalColors(GIFREADER* pgr, PBYTE pbColors) {
     return pgr->cColors;
 }
 
+// The palette index of each root code of the image whose descriptor is at pb, and their number;
+// a local colour table is merged into the palette and *poff moved past it. 0 when the file ends
+// inside the table.
+ULONG ImageColors(GIFREADER* pgr, const BYTE* pb, ULONG cbLeft, PULONG poff, PBYTE pbColors) {
+    const BYTE bPacked = pb[9];
+    if (!(bPacked & 0x80)) return GlobalColors(pgr, pbColors);
+    const ULONG cColors = TableEntries(bPacked);
+    if (cbLeft - *poff < 3 * cColors) return 0;
+    for (ULONG i = 0; i < cColors; ++i) pbColors[i] = PaletteIndex(pgr, pb + *poff + 3 * i);
+    *poff += 3 * cColors;
+    return cColors;
+}
+
 // Reads the image whose descriptor is at *poff and leaves *poff after it (at cbFile when the
 // file ends inside it: what was decoded stays).
 LONG ReadImage(GIFREADER* pgr, ULONG* poff) {
@@ -80,16 +93,8 @@ LONG ReadImage(GIFREADER* pgr, ULONG* poff) {
 
     ULONG off = cbImageDescriptor;
     BYTE abColors[256];
-    ULONG cColors;
-    if (bPacked & 0x80) {
-        cColors = TableEntries(bPacked);
-        if (cbLeft - off < 3 * cColors) return 0;
-        for (ULONG i = 0; i < cColors; ++i) abColors[i] = PaletteIndex(pgr, pb + off + 3 * i);
-        off += 3 * cColors;
-    } else {
-        cColors = GlobalColors(pgr, abColors);
-    }
-    if (off >= cbLeft) return 0;
+    const ULONG cColors = ImageColors(pgr, pb, cbLeft, &off, abColors);
+    if (cColors == 0 || off >= cbLeft) return 0;
     const ULONG cbMinCode = pb[off++];
     if (cbMinCode == 0 || cbMinCode > cbMaxMinCode) return ERR_INTEGRITY;
 
