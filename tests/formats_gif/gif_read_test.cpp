@@ -41,6 +41,20 @@ TEST(GifRead, ImagesLandInTheirRectangleFromTheTopAndAreClipped) {
                                0, 3, 1, 2}));
 }
 
+TEST(GifRead, LongStringsStopAtTheRightEdgeOfThePicture) {
+    // Strings of 1, 2, ... 15 pixels of colour 1 (each code repeats the string just defined)
+    // fill a 40-pixel row that starts at column 3 of a 20-pixel picture.
+    std::vector<ULONG> codes = {4, 1};
+    for (ULONG c = 6; c <= 19; ++c) codes.push_back(c);
+    codes.push_back(5);
+    ReadResult r;
+    ReadFile(GifFile().Screen(20, 2, kGlobal4).Image(3, 1, 40, 3, 2, SubBlocks(PackCodes(codes, 2))).Trailer().b, &r);
+    ASSERT_EQ(r.rc, 0);
+    Bytes expected(40, 0);
+    std::fill(expected.begin() + 23, expected.end(), 1);
+    EXPECT_EQ(r.Rows(), expected);
+}
+
 TEST(GifRead, LocalTablesShareOnePalette) {
     // No global table: the first image's colours in local order, the second reuses the shared
     // ones and appends the new one; pixels outside both images stay 0.
