@@ -1,0 +1,45 @@
+// Dialog 350, Preferences: which file dialogs the program uses and what the title shows.
+#include "app/dialogs/dialogs.h"
+#include "resources/ids.h"
+#include "utility/morlane1.h"
+
+namespace {
+void LoadFields(HWND hwnd, const PREFSDATA* pp) {
+    WinCheckButton(hwnd, pp->fAltDialogs ? IDC_PREF_ALTERNATIVE : IDC_PREF_STANDARD, TRUE);
+    ULONG idTitle = pp->fFullPath ? IDC_PREF_FULLPATH : pp->fNoName ? IDC_PREF_NONAME : IDC_PREF_FILENAME;
+    WinCheckButton(hwnd, idTitle, TRUE);
+}
+
+void StoreFields(HWND hwnd, PREFSDATA* pp) {
+    pp->fAltDialogs = WinQueryButtonCheckstate(hwnd, IDC_PREF_STANDARD) ? 0 : 1;
+    pp->fFullPath = WinQueryButtonCheckstate(hwnd, IDC_PREF_FULLPATH) ? 1 : 0;
+    pp->fNoName = pp->fFullPath || WinQueryButtonCheckstate(hwnd, IDC_PREF_FILENAME) ? 0 : 1;
+}
+
+// About to be shown: placed on the owner; once shown: active with the focus on OK.
+MRESULT Showing(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_ADJUSTWINDOWPOS && (static_cast<PSWP>(mp1)->fl & SWP_SHOW) && !WinIsWindowVisible(hwnd))
+        CENTREWINDOWONOWNER(hwnd);
+    if (msg == WM_SHOW && SHORT1FROMMP(mp1)) {
+        WinSetActiveWindow(HWND_DESKTOP, hwnd);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_OK));
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+}  // namespace
+
+extern "C" MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case UM_SETDATA: LoadFields(hwnd, static_cast<const PREFSDATA*>(mp1)); return nullptr;
+    case UM_QUERYDATA: StoreFields(hwnd, static_cast<PREFSDATA*>(mp1)); return nullptr;
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK: WinDismissDlg(hwnd, TRUE); return nullptr;
+        case DID_CANCEL: WinDismissDlg(hwnd, FALSE); return nullptr;
+        default: return nullptr;
+        }
+    case WM_ADJUSTWINDOWPOS:
+    case WM_SHOW: return Showing(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}

@@ -1,0 +1,22 @@
+// The program's resource table.
+#include "resources/resources.h"
+
+#include "platform/cp/cp.h"
+
+namespace {
+const CPRESOURCE aResources[] = {
+    {RT_DIALOG, DLG_SAVEAS, &dlgSaveAs, sizeof dlgSaveAs},
+    {RT_DIALOG, DLG_PREFERENCES, &dlgPreferences, sizeof dlgPreferences},
+    {RT_DIALOG, DLG_PRODINFO, &dlgProdInfo, sizeof dlgProdInfo},
+    {RT_POINTER, ID_RESOURCES, abIcon, 0},
+    {RT_HELPTABLE, ID_RESOURCES, &helpTable, sizeof helpTable},
+};
+}  // namespace
+
+APIRET RegisterProgramResources(void) {
+    static CPRESOURCE aTable[sizeof aResources / sizeof aResources[0]];
+    for (size_t i = 0; i < sizeof aResources / sizeof aResources[0]; ++i) aTable[i] = aResources[i];
+    aTable[3].cbData = static_cast<ULONG>(cbIcon);
+    HMODULE hmod = 0;
+    return CpRegisterModule(nullptr, aTable, sizeof aTable / sizeof aTable[0], &hmod);
+}

@@ -1,0 +1,15 @@
+// The program's resources: dialog templates, the icon and the help table, registered as the
+// resources of the executable (module handle 0).
+#pragma once
+#include "platform/pm/pm.h"
+#include "resources/ids.h"
+
+extern const DLGTEMPLATE dlgSaveAs;
+extern const DLGTEMPLATE dlgPreferences;
+extern const DLGTEMPLATE dlgProdInfo;
+extern const HELPTABLE helpTable;
+extern const unsigned char abIcon[];
+extern const unsigned long cbIcon;
+
+// Registers the tables with the control-program layer; called once at start-up.
+APIRET RegisterProgramResources(void);
