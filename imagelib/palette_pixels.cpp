@@ -11,9 +11,12 @@
 #define HAVE_X86_PATHS 1
 #endif
 
-// Areas this large are counted by pairs of pixels: half the increments, into a table that
-// stays in the second-level cache. Smaller ones do not repay building that table.
+// Areas this large are counted by pairs of pixels: half the increments, into two tables that
+// stay in the second-level cache (two, so that repeated pairs do not wait on each other).
+// Smaller areas do not repay building the tables.
 #define PAIR_COUNT_THRESHOLD (512 * 1024)
+#define PAIR_TABLE 65536
+#define PAIR_TABLE_GAP 16  // keeps the two tables' entries off the same cache sets
 
 // Eight sub-histograms, so that runs of one index do not wait on their own increments.
 static void CountBytes(const BYTE* pb, size_t cb, ULONG (*paaul)[256]) {
@@ -53,35 +56,40 @@ static inline ULONG PairAt(const BYTE* pb) {
     return us;
 }
 
-// Counts the pixel pairs of a run; an odd last pixel goes to paulTotals.
+// Counts the pixel pairs of a run, alternately into the two tables; an odd last pixel goes
+// to paulTotals.
 static void CountPairs(const BYTE* pb, size_t cb, PULONG paulPairs, PULONG paulTotals) {
+    PULONG paulOther = paulPairs + PAIR_TABLE + PAIR_TABLE_GAP;
     size_t i = 0;
     for (; i + 16 <= cb; i += 16) {
         ++paulPairs[PairAt(pb + i)];
-        ++paulPairs[PairAt(pb + i + 2)];
+        ++paulOther[PairAt(pb + i + 2)];
         ++paulPairs[PairAt(pb + i + 4)];
-        ++paulPairs[PairAt(pb + i + 6)];
+        ++paulOther[PairAt(pb + i + 6)];
         ++paulPairs[PairAt(pb + i + 8)];
-        ++paulPairs[PairAt(pb + i + 10)];
+        ++paulOther[PairAt(pb + i + 10)];
         ++paulPairs[PairAt(pb + i + 12)];
-        ++paulPairs[PairAt(pb + i + 14)];
+        ++paulOther[PairAt(pb + i + 14)];
     }
     for (; i + 2 <= cb; i += 2) ++paulPairs[PairAt(pb + i)];
     if (i < cb) ++paulTotals[pb[i]];
 }
 
 static void CountByPairs(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
-    PULONG paulPairs = (PULONG)RTALLOC(65536 * sizeof(ULONG));  // the runtime heap does not fail
-    memset(paulPairs, 0, 65536 * sizeof(ULONG));
+    const size_t cbTables = (2 * PAIR_TABLE + PAIR_TABLE_GAP) * sizeof(ULONG);
+    PULONG paulPairs = (PULONG)RTALLOC(cbTables);  // the runtime heap does not fail
+    memset(paulPairs, 0, cbTables);
     ULONG aulTotals[256] = {};
     size_t cbStride = Stride(cx);
     if (cx == cbStride)
         CountPairs(pbArea, cbStride * cy, paulPairs, aulTotals);
     else
         for (ULONG y = 0; y < cy; ++y) CountPairs(pbArea + y * cbStride, cx, paulPairs, aulTotals);
-    for (ULONG i = 0; i < 65536; ++i) {
-        aulTotals[i & 0xFF] += paulPairs[i];
-        aulTotals[i >> 8] += paulPairs[i];
+    const ULONG* paulOther = paulPairs + PAIR_TABLE + PAIR_TABLE_GAP;
+    for (ULONG i = 0; i < PAIR_TABLE; ++i) {
+        ULONG c = paulPairs[i] + paulOther[i];
+        aulTotals[i & 0xFF] += c;
+        aulTotals[i >> 8] += c;
     }
     RTFREE(paulPairs);
     for (int i = 0; i < 256; ++i)

@@ -1,6 +1,8 @@
 // Pixel passes of the picture core on a 4000 x 3000 picture, next to memcpy of the same bytes
 // in the same run. bench/core/ratios.py turns the output into ratios to memcpy.
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -12,10 +14,22 @@ namespace {
 constexpr ULONG kCx = 4000, kCy = 3000;
 constexpr size_t kBytes = (size_t)kCx * kCy;
 
+// The 4000 x 3000 indices of a real 256-colour picture, when LUMIVANE_CORE_PICTURE names a
+// file of them (bench/core/ratios.py makes one); otherwise nothing.
+std::vector<BYTE> RealPicture() {
+    const char* pszFile = getenv("LUMIVANE_CORE_PICTURE");
+    std::vector<BYTE> v(kBytes);
+    FILE* pf = pszFile != nullptr ? fopen(pszFile, "rb") : nullptr;
+    bool fRead = pf != nullptr && fread(v.data(), 1, kBytes, pf) == kBytes;
+    if (pf != nullptr) fclose(pf);
+    return fRead ? v : std::vector<BYTE>();
+}
+
 // Content kinds: 0 every byte independent (the worst case for counting), 1 smooth bands with
 // runs of 16 equal indices, 2 the same bands dithered (neighbours differ in the low two bits),
-// which is how a picture quantised to 256 colours looks.
+// 3 the real picture of RealPicture (the benchmark is skipped without it).
 std::vector<BYTE> Picture(int iKind) {
+    if (iKind == 3) return RealPicture();
     std::vector<BYTE> v(kBytes);
     std::mt19937 rng(1);
     for (ULONG y = 0; y < kCy; ++y)
@@ -69,6 +83,7 @@ void BM_CopyPixels(benchmark::State& state) {
 // Second argument: the instruction set allowed (0 plain, 1 up to AVX2, 2 all).
 void BM_TranslatePixels(benchmark::State& state) {
     std::vector<BYTE> src = Picture((int)state.range(0)), dest(kBytes, 1), table = Shuffled256();
+    if (src.empty()) return state.SkipWithError("LUMIVANE_CORE_PICTURE not set");
     LimitPixelInstructions((int)state.range(1));
     for (auto _ : state) {
         TranslatePixels(src.data(), dest.data(), kCx, kCy, table.data());
@@ -80,6 +95,7 @@ void BM_TranslatePixels(benchmark::State& state) {
 
 void BM_CountPixels(benchmark::State& state) {
     std::vector<BYTE> src = Picture((int)state.range(0));
+    if (src.empty()) return state.SkipWithError("LUMIVANE_CORE_PICTURE not set");
     for (auto _ : state) {
         ULONG aul[256] = {};
         CountPixels(src.data(), kCx, kCy, aul);
@@ -90,12 +106,10 @@ void BM_CountPixels(benchmark::State& state) {
 
 // A 256-colour picture whose palette order is not by frequency; restored between runs.
 void BM_CompactPalette(benchmark::State& state) {
-    PBITMAPDATAHEADER pbmd = nullptr;
-    if (AllocateBlock(kCx, kCy, &pbmd) != 0) {
-        state.SkipWithError("allocation failed");
-        return;
-    }
     std::vector<BYTE> pixels = Picture((int)state.range(0)), order = Shuffled256();
+    if (pixels.empty()) return state.SkipWithError("LUMIVANE_CORE_PICTURE not set");
+    PBITMAPDATAHEADER pbmd = nullptr;
+    if (AllocateBlock(kCx, kCy, &pbmd) != 0) return state.SkipWithError("allocation failed");
     RGB2 argb[256];
     for (int i = 0; i < 256; ++i) argb[i] = RGB2{order[i], (BYTE)i, (BYTE)(255 - i), 0};
     for (auto _ : state) {
@@ -114,9 +128,9 @@ void BM_CompactPalette(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPixels)->ArgName("inset")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TranslatePixels)->ArgNames({"content", "level"})->ArgsProduct({{0, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountPixels)->ArgName("content")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompactPalette)->ArgName("content")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslatePixels)->ArgNames({"content", "level"})->ArgsProduct({{0, 3}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPixels)->ArgName("content")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactPalette)->ArgName("content")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
