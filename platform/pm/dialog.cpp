@@ -74,9 +74,7 @@ HWND CreateDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PDLGTEMPLAT
     if (w == nullptr) return 0;
     w->isDialog = true;
     w->pfn = pfnDlgProc ? pfnDlgProc : WinDefDlgProc;
-    Window* ownerTop = TopLevelOf(w->owner);
-    if (w->widget && ownerTop && ownerTop->widget && ownerTop->widget->isWindow())
-        w->widget->setParent(ownerTop->widget, w->widget->windowFlags());
+    KeepAboveOwner(w);
     ApplyGeometry(w);
     if (!CreateControls(hwnd, pdlgt, u)) {
         WinDestroyWindow(hwnd);

@@ -2,6 +2,7 @@
 // button, a help button that asks the owner for help, and the MBID_ result.
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/pm/pmcore.h"
 
@@ -52,7 +53,11 @@ extern "C" ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     Window* ownerTop = owner ? TopLevelOf(owner) : nullptr;
     QWidget* parent = (ownerTop && ownerTop->widget && ownerTop->widget->isWindow()) ? ownerTop->widget.data() : nullptr;
     QMessageBox box(IconOf(flStyle), QString::fromLatin1(pszCaption ? pszCaption : "Error"),
-                    QString::fromLatin1(pszText ? pszText : ""), QMessageBox::NoButton, parent);
+                    QString::fromLatin1(pszText ? pszText : ""), QMessageBox::NoButton, nullptr);
+    if (parent) {
+        box.winId();
+        if (box.windowHandle() && parent->windowHandle()) box.windowHandle()->setTransientParent(parent->windowHandle());
+    }
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     std::vector<ButtonSpec> specs = ButtonsOf(flStyle);

@@ -169,6 +169,7 @@ QWidget* CreateMenuWidget(Window* w, QWidget* parentWidget);
 MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- Dialogs -------------------------------------------------------------------------------
+void KeepAboveOwner(Window* w);
 bool HandleDialogKey(Window* dlg, int qtKey, Qt::KeyboardModifiers mods, QWidget* focus);
 
 // ---- Painting --------------------------------------------------------------------------------

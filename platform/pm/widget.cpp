@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "platform/pm/pmcore.h"
 
@@ -134,6 +135,17 @@ bool KeyToMessage(QKeyEvent* e, bool up, MPARAM* pmp1, MPARAM* pmp2) {
     *pmp1 = MPFROMP(static_cast<uintptr_t>(fs) | (1u << 16) | (scan << 24));
     *pmp2 = MPFROM2SHORT(ch, vk);
     return fs & (KC_CHAR | KC_VIRTUALKEY);
+}
+
+// A top-level window stays above its owner's window through the window system's transient
+// parent, not through Qt's parent: disabling the owner must not disable the owned window.
+void KeepAboveOwner(Window* w) {
+    Window* ownerTop = TopLevelOf(w->owner);
+    if (!w->widget || !w->widget->isWindow() || ownerTop == nullptr || !ownerTop->widget || !ownerTop->widget->isWindow()) return;
+    w->widget->winId();
+    ownerTop->widget->winId();
+    if (w->widget->windowHandle() && ownerTop->widget->windowHandle())
+        w->widget->windowHandle()->setTransientParent(ownerTop->widget->windowHandle());
 }
 
 PmWidget::PmWidget(HWND h, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd(h) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 namespace pmtest {
 
@@ -57,9 +58,16 @@ PCSZ RecordingClass() {
 
 void WhenModal(std::function<void(QWidget*)> fn) {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, tries] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) return;
+        // Give activation a few ticks; the offscreen platform does not always activate a
+        // window shown again, and keys reach the window without it.
+        if (!modal->isActiveWindow() && ++*tries < 10) {
+            modal->activateWindow();
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         fn(modal);
