@@ -1,0 +1,277 @@
+// Graphics: bitmaps from 8-bit pictures with their palette (also made on a worker thread),
+// reading bits back, bit-block transfers and stretched drawing, colour tables, regions,
+// painting a window, bitmap resources and device capabilities.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/cp/cp.h"
+#include "support.h"
+
+using namespace pmtest;
+
+namespace {
+// A 4 x 2 picture of palette indices, rows bottom-up and padded to 4 bytes: bottom row
+// 0 1 2 0, top row 2 2 1 1.
+struct Picture {
+    BITMAPINFOHEADER2 hdr{};
+    RGB2 palette[3];
+    BYTE bits[8] = {0, 1, 2, 0, 2, 2, 1, 1};
+    Picture() {
+        hdr.cbFix = sizeof hdr;
+        hdr.cx = 4;
+        hdr.cy = 2;
+        hdr.cPlanes = 1;
+        hdr.cBitCount = 8;
+        hdr.cclrUsed = 3;
+        palette[0] = RGB2{0, 0, 0xFF, 0};     // red
+        palette[1] = RGB2{0, 0xFF, 0, 0};     // green
+        palette[2] = RGB2{0xFF, 0, 0, 0};     // blue
+    }
+    const BITMAPINFO2* Info() const { return reinterpret_cast<const BITMAPINFO2*>(&hdr); }
+};
+static_assert(offsetof(Picture, palette) == sizeof(BITMAPINFOHEADER2), "palette follows the header");
+
+HBITMAP DisplayBitmap(const Picture& pic) {
+    BITMAPINFOHEADER2 device = pic.hdr;
+    device.cBitCount = 24;
+    return GpiCreateBitmap(0, &device, CBM_INIT, pic.bits, pic.Info());
+}
+
+struct MemoryPs {
+    HDC dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
+    HPS ps;
+    HBITMAP hbm;
+    MemoryPs(LONG cx, LONG cy) {
+        SIZEL size{0, 0};
+        ps = GpiCreatePS(Hab(), dc, &size, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
+        BITMAPINFOHEADER2 h{};
+        h.cbFix = 16;
+        h.cx = static_cast<ULONG>(cx);
+        h.cy = static_cast<ULONG>(cy);
+        h.cPlanes = 1;
+        h.cBitCount = 24;
+        hbm = GpiCreateBitmap(ps, &h, 0, nullptr, nullptr);
+        GpiSetBitmap(ps, hbm);
+    }
+    ~MemoryPs() {
+        GpiSetBitmap(ps, 0);
+        GpiDeleteBitmap(hbm);
+        GpiDestroyPS(ps);
+        DevCloseDC(dc);
+    }
+    Pixels Read() {
+        GpiSetBitmap(ps, 0);
+        Pixels p = ReadBitmap(hbm);
+        GpiSetBitmap(ps, hbm);
+        return p;
+    }
+};
+
+constexpr ULONG R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
+
+MRESULT GreenPaintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    RECTL rcl;
+    HPS hps = WinBeginPaint(hwnd, 0, &rcl);
+    WinFillRect(hps, &rcl, CLR_GREEN);
+    RECTL corner{0, 0, 3, 3};
+    WinFillRect(hps, &corner, CLR_RED);
+    WinEndPaint(hps);
+    return nullptr;
+}
+}  // namespace
+
+TEST(Gpi, BitmapFromAnEightBitPictureShowsItsPaletteColoursBottomUp) {
+    Picture pic;
+    HBITMAP hbm = DisplayBitmap(pic);
+    ASSERT_NE(hbm, 0u);
+    BITMAPINFOHEADER2 h{};
+    h.cbFix = sizeof h;
+    ASSERT_TRUE(GpiQueryBitmapInfoHeader(hbm, &h));
+    EXPECT_EQ(h.cx, 4u);
+    EXPECT_EQ(h.cy, 2u);
+    EXPECT_EQ(h.cBitCount, 24);
+    Pixels px = ReadBitmap(hbm);
+    EXPECT_EQ(px.rgb, (std::vector<ULONG>{R, G, B, R, B, B, G, G}));
+    GpiDeleteBitmap(hbm);
+}
+
+TEST(Gpi, EightBitBitmapGivesBackItsIndicesAndPalette) {
+    Picture pic;
+    HBITMAP hbm = GpiCreateBitmap(0, &pic.hdr, CBM_INIT, pic.bits, pic.Info());
+    MemoryPs mem(1, 1);
+    GpiSetBitmap(mem.ps, hbm);
+    Picture out;
+    memset(out.bits, 0xEE, sizeof out.bits);
+    struct {
+        BITMAPINFOHEADER2 hdr;
+        RGB2 pal[256];
+    } info{};
+    info.hdr = pic.hdr;
+    EXPECT_EQ(GpiQueryBitmapBits(mem.ps, 0, 2, out.bits, reinterpret_cast<PBITMAPINFO2>(&info)), 2);
+    EXPECT_EQ(memcmp(out.bits, pic.bits, sizeof pic.bits), 0);
+    EXPECT_EQ(info.pal[2].bBlue, 0xFF);
+    EXPECT_EQ(info.pal[0].bRed, 0xFF);
+    EXPECT_FALSE(GpiDeleteBitmap(hbm)) << "a selected bitmap is not deleted";
+    GpiSetBitmap(mem.ps, mem.hbm);
+    EXPECT_TRUE(GpiDeleteBitmap(hbm));
+}
+
+TEST(Gpi, BitmapMadeOnAWorkerIsBlittedAndStretchedOnTheInterfaceThread) {
+    Picture pic;
+    HBITMAP hbm = 0;
+    std::thread([&] { hbm = DisplayBitmap(pic); }).join();
+    ASSERT_NE(hbm, 0u);
+    MemoryPs src(4, 2), dst(8, 4);
+    GpiSetBitmap(src.ps, 0);
+    GpiDeleteBitmap(src.hbm);
+    src.hbm = hbm;
+    GpiSetBitmap(src.ps, hbm);
+
+    POINTL copy[3] = {{0, 0}, {4, 2}, {0, 0}};
+    EXPECT_EQ(GpiBitBlt(dst.ps, src.ps, 3, copy, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+    Pixels p = dst.Read();
+    EXPECT_EQ(p.At(0, 0), R);
+    EXPECT_EQ(p.At(2, 1), G);
+    EXPECT_EQ(p.At(3, 0), R);
+
+    POINTL inverse[3] = {{4, 0}, {8, 2}, {0, 0}};
+    GpiBitBlt(dst.ps, src.ps, 3, inverse, ROP_NOTSRCCOPY, BBO_IGNORE);
+    EXPECT_EQ(dst.Read().At(4, 0), 0x00FFFFu) << "inverted red";
+
+    RECTL whole{0, 0, 8, 4};
+    WinDrawBitmap(dst.ps, hbm, nullptr, reinterpret_cast<const POINTL*>(&whole), 0, 0, DBM_STRETCH | DBM_IMAGEATTRS);
+    p = dst.Read();
+    EXPECT_EQ(p.At(0, 0), R);
+    EXPECT_EQ(p.At(1, 1), R) << "each pel doubled";
+    EXPECT_EQ(p.At(2, 0), G);
+    EXPECT_EQ(p.At(7, 3), G);
+}
+
+TEST(Gpi, ColourIndicesFollowTheLogicalColourTable) {
+    MemoryPs mem(4, 4);
+    RECTL all{0, 0, 4, 4}, one{1, 1, 2, 2};
+    struct Case { ULONG options; LONG format; std::vector<LONG> table; LONG index; ULONG expected; };
+    const Case cases[] = {
+        {0, LCOLF_DEFAULT, {}, CLR_BLUE, B},
+        {0, LCOLF_DEFAULT, {}, CLR_PALEGRAY, 0xCCCCCC},
+        {0, LCOLF_CONSECRGB, {0x123456}, CLR_BLUE, 0x123456},
+        {LCOL_RESET, LCOLF_DEFAULT, {}, CLR_BLUE, B},
+        {0, LCOLF_RGB, {}, 0x00ABCDEF, 0xABCDEF},
+    };
+    for (const Case& c : cases) {
+        LONG* table = c.table.empty() ? nullptr : const_cast<LONG*>(c.table.data());
+        ASSERT_TRUE(GpiCreateLogColorTable(mem.ps, c.options, c.format, 1, static_cast<LONG>(c.table.size()), table));
+        WinFillRect(mem.ps, &all, CLR_WHITE);
+        WinFillRect(mem.ps, &one, c.index);
+        Pixels p = mem.Read();
+        EXPECT_EQ(p.At(1, 1), c.expected) << "index " << c.index;
+        EXPECT_EQ(p.At(0, 0), 0xFFFFFFu);
+        EXPECT_EQ(p.At(2, 2), 0xFFFFFFu) << "the upper right edge is exclusive";
+    }
+}
+
+TEST(Gpi, RegionsCombineAndPaintOnlyTheirArea) {
+    MemoryPs mem(10, 10);
+    RECTL all{0, 0, 10, 10}, left{0, 0, 5, 10}, bottom{0, 0, 10, 3};
+    HRGN a = GpiCreateRegion(mem.ps, 1, &all), b = GpiCreateRegion(mem.ps, 1, &left), out = GpiCreateRegion(mem.ps, 0, nullptr);
+    EXPECT_EQ(GpiCombineRegion(mem.ps, out, a, b, CRGN_DIFF), RGN_RECT);
+    RECTL box;
+    GpiQueryRegionBox(mem.ps, out, &box);
+    EXPECT_EQ(box.xLeft, 5);
+    EXPECT_EQ(box.xRight, 10);
+    HRGN c = GpiCreateRegion(mem.ps, 1, &bottom);
+    EXPECT_EQ(GpiCombineRegion(mem.ps, out, out, c, CRGN_OR), RGN_COMPLEX);
+    EXPECT_EQ(GpiCombineRegion(mem.ps, c, b, b, CRGN_DIFF), RGN_NULL);
+
+    WinFillRect(mem.ps, &all, CLR_WHITE);
+    GpiSetColor(mem.ps, CLR_RED);
+    GpiSetPattern(mem.ps, PATSYM_SOLID);
+    EXPECT_EQ(GpiPaintRegion(mem.ps, out), GPI_OK);
+    Pixels p = mem.Read();
+    EXPECT_EQ(p.At(7, 7), R);
+    EXPECT_EQ(p.At(1, 1), R);
+    EXPECT_EQ(p.At(1, 7), 0xFFFFFFu);
+    POINTL inside{8, 8}, outside{1, 8};
+    EXPECT_EQ(GpiPtInRegion(mem.ps, out, &inside), PRGN_INSIDE);
+    EXPECT_EQ(GpiPtInRegion(mem.ps, out, &outside), PRGN_OUTSIDE);
+    for (HRGN h : {a, b, c, out}) EXPECT_TRUE(GpiDestroyRegion(mem.ps, h));
+    EXPECT_FALSE(GpiDestroyRegion(mem.ps, a));
+}
+
+TEST(Gpi, LinesAndBoxesIncludeBothCorners) {
+    MemoryPs mem(8, 8);
+    RECTL all{0, 0, 8, 8};
+    WinFillRect(mem.ps, &all, CLR_WHITE);
+    GpiSetColor(mem.ps, CLR_BLUE);
+    POINTL from{1, 1}, to{3, 2};
+    GpiMove(mem.ps, &from);
+    GpiBox(mem.ps, DRO_FILL, &to, 0, 0);
+    Pixels p = mem.Read();
+    EXPECT_EQ(p.At(1, 1), B);
+    EXPECT_EQ(p.At(3, 2), B);
+    EXPECT_EQ(p.At(4, 2), 0xFFFFFFu);
+    EXPECT_EQ(p.At(3, 3), 0xFFFFFFu);
+    POINTL a{0, 6}, b{7, 6};
+    GpiSetColor(mem.ps, CLR_RED);
+    GpiMove(mem.ps, &a);
+    GpiLine(mem.ps, &b);
+    p = mem.Read();
+    EXPECT_EQ(p.At(0, 6), R);
+    EXPECT_EQ(p.At(7, 6), R);
+    EXPECT_EQ(p.At(4, 5), 0xFFFFFFu);
+}
+
+TEST(Gpi, WindowPaintsThroughTheBeginPaintPresentationSpace) {
+    WinRegisterClass(Hab(), "PMTEST_GREEN", GreenPaintProc, CS_SIZEREDRAW, 4);
+    HWND w = WinCreateWindow(HWND_DESKTOP, "PMTEST_GREEN", nullptr, WS_VISIBLE, 0, 0, 20, 10, 0, HWND_TOP, 0, nullptr, nullptr);
+    Pixels p = ReadWindow(w);
+    ASSERT_EQ(p.cx, 20);
+    EXPECT_EQ(p.At(10, 5), G);
+    EXPECT_EQ(p.At(1, 1), R) << "origin at the lower left";
+    EXPECT_EQ(p.At(1, 8), G);
+    WinDestroyWindow(w);
+}
+
+TEST(Gpi, BitmapResourcesLoadAndBrokenOnesFail) {
+    // An OS/2 1.x bitmap file: 2 x 1 pels, 24 bits, blue then red.
+    static const BYTE kGood[] = {'B', 'M', 32, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 24, 0,
+                                 0xFF, 0, 0, 0, 0, 0xFF, 0, 0};
+    static const BYTE kTruncated[] = {'B', 'M', 32, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 200, 0, 100, 0, 1, 0, 24, 0};
+    static const CPRESOURCE kResources[] = {{RT_BITMAP, 1, kGood, sizeof kGood}, {RT_BITMAP, 2, kTruncated, sizeof kTruncated}};
+    HMODULE hmod = 0;
+    ASSERT_EQ(CpRegisterModule("PMTESTBMP", kResources, 2, &hmod), NO_ERROR);
+    HBITMAP hbm = GpiLoadBitmap(0, hmod, 1, 0, 0);
+    ASSERT_NE(hbm, 0u);
+    Pixels p = ReadBitmap(hbm);
+    EXPECT_EQ(p.rgb, (std::vector<ULONG>{B, R}));
+    GpiDeleteBitmap(hbm);
+    EXPECT_EQ(GpiLoadBitmap(0, hmod, 2, 0, 0), 0u);
+    EXPECT_EQ(GpiLoadBitmap(0, hmod, 3, 0, 0), 0u);
+    EXPECT_EQ(ERRORIDERROR(WinGetLastError(Hab())), PMERR_RESOURCE_NOT_FOUND);
+}
+
+TEST(Gpi, TheDisplayIsATrueColourDeviceWithoutPaletteManagement) {
+    HWND w = WinCreateWindow(HWND_OBJECT, RecordingClass(), nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+    HDC dc = WinOpenWindowDC(w);
+    LONG value = -1, bits = 0;
+    EXPECT_TRUE(DevQueryCaps(dc, 256, 1, &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(DevQueryCaps(dc, CAPS_COLOR_BITCOUNT, 1, &bits));
+    EXPECT_EQ(bits, 24);
+    SIZEL size{0, 0};
+    HPS ps = GpiCreatePS(Hab(), dc, &size, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
+    LONG formats[2] = {0, 0};
+    EXPECT_TRUE(GpiQueryDeviceBitmapFormats(ps, 2, formats));
+    EXPECT_EQ(formats[0], 1);
+    EXPECT_EQ(formats[1], 24);
+    FONTMETRICS fm{};
+    EXPECT_TRUE(GpiQueryFontMetrics(ps, sizeof fm, &fm));
+    EXPECT_GT(fm.lMaxBaselineExt, 0);
+    EXPECT_GT(fm.lAveCharWidth, 0);
+    EXPECT_STRNE(fm.szFamilyname, "") << "a font was found";
+    GpiDestroyPS(ps);
+    WinDestroyWindow(w);
+}
