@@ -3,6 +3,8 @@
 // and value set items.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support.h"
 
 using namespace pmtest;
@@ -79,6 +81,22 @@ struct Controls : testing::Test {
     }
 };
 }  // namespace
+
+TEST_F(Controls, LeavesAPictureOfTheControls) {
+    for (const char* t : {"GIF", "BMP", "TIFF"}) Msg(kList, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), const_cast<char*>(t));
+    Msg(kSlider, SLM_SETSCALETEXT, MPFROMSHORT(10), const_cast<char*>("0%"));
+    Msg(kSlider, SLM_SETSCALETEXT, MPFROMSHORT(90), const_cast<char*>("100%"));
+    Msg(kSlider, SLM_ADDDETENT, MPFROMSHORT(30));
+    Msg(kSlider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMSHORT(59));
+    for (USHORT r = 1; r <= 2; ++r)
+        for (USHORT c = 1; c <= 8; ++c) Msg(kValues, VM_SETITEM, MPFROM2SHORT(r, c), MPFROMLONG((r - 1) * 8 + (c - 1)));
+    WinSetDlgItemText(dlg, kEntry, "PICTURE.BMP");
+    WinCheckButton(dlg, kRadio1, 1);
+    WinCheckButton(dlg, kRadio4, 1);
+    std::string dir = PM_SCREENSHOT_DIR;
+    mkdir(dir.c_str(), 0755);
+    EXPECT_TRUE(PmSaveWindowImage(dlg, (dir + "/pm_controls.png").c_str()));
+}
 
 TEST_F(Controls, ListBoxSortsInsertionsKeepsHandlesAndReportsSelection) {
     const char* texts[] = {"TIFF", "GIF", "bmp OS/2 1.x", "PCX", "Bmp Windows"};
