@@ -29,6 +29,6 @@ cmake --build "$build" --target "fuzz_$name" -j"$(nproc)"
 work=$build/fuzz-corpus/$name
 artifacts=$build/fuzz-artifacts/$name
 mkdir -p "$work" "$artifacts"
-exec "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+exec "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=6144 \
   -artifact_prefix="$artifacts/" \
   "$@" "$work" "$corpus/$seeds"
