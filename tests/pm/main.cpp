@@ -1,7 +1,9 @@
 // Test runner of the window-system layer: the application object comes first, then the
 // interface thread's anchor block and queue, then the tests.
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,11 @@
 #include "support.h"
 
 int main(int argc, char** argv) {
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    if (platform && strcmp(platform, "xcb") == 0 && getenv("DISPLAY") == nullptr) {
+        printf("no X server (DISPLAY is unset): skipped\n");
+        return 77;
+    }
     if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (getenv("XDG_RUNTIME_DIR") == nullptr) {
         static char dir[] = "/tmp/pmtest-xdg-XXXXXX";
