@@ -76,6 +76,31 @@ bool ApplyProtection(uintptr_t base, const MemObject& obj, size_t iFirst, size_t
     return true;
 }
 
+// Objects committed whole at allocation and at least this large (pictures, file images) are
+// used whole: 2 MB pages take one fault and one clear per 2 MB instead of one per 4 KB page, and
+// the object starts on a 2 MB boundary so that its first 2 MB can be such a page too.
+constexpr size_t kLargePage = size_t(2) << 20;
+
+void* MapLarge(size_t cb, int prot) {
+    const size_t cbMapped = cb + kLargePage - PAG_SIZE;
+    void* p = mmap(nullptr, cbMapped, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return p;
+    const uintptr_t addr = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (addr + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    if (aligned > addr) munmap(p, aligned - addr);
+    const uintptr_t end = aligned + cb, mappedEnd = addr + cbMapped;
+    if (mappedEnd > end) munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+    // Only advice: without large pages the object works the same with small ones.
+    madvise(reinterpret_cast<void*>(aligned), cb, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void* MapObject(size_t cb, bool fCommit, ULONG flAccess) {
+    const int prot = fCommit ? ProtectionOf(flAccess) : PROT_NONE;
+    if (fCommit && cb >= kLargePage) return MapLarge(cb, prot);
+    return mmap(nullptr, cb, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+}
+
 APIRET CheckSetFlags(ULONG flag) {
     if (flag & ~kSetBits) return ERROR_INVALID_PARAMETER;
     if ((flag & PAG_COMMIT) && (flag & PAG_DECOMMIT)) return ERROR_INVALID_PARAMETER;
@@ -122,8 +147,7 @@ APIRET DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
     if (!RoundToPages(cb, &cbObject)) return ERROR_NOT_ENOUGH_MEMORY;
     ULONG flAccess = flag & kAccessBits;
     bool fCommit = (flag & PAG_COMMIT) != 0;
-    void* p = mmap(nullptr, cbObject, fCommit ? ProtectionOf(flAccess) : PROT_NONE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p = MapObject(cbObject, fCommit, flAccess);
     if (p == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
     try {
         MemObject obj;

@@ -130,6 +130,39 @@ TEST_F(MemoryObjectsDeathTest, TouchingTheDecommittedGapFaults) {
     DosFreeMem(pb);
 }
 
+// Large committed objects are mapped differently (2 MB pages, aligned); their pages must behave
+// as those of any other object, up to the last byte of an odd size.
+TEST_F(MemoryObjectsDeathTest, LargeObjectsKeepEveryPageState) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ULONG cbPixels = (5u << 20) + 12288 + 100;
+    BYTE* pb = AllocBlockWithGap(cbPixels);
+    ASSERT_NE(pb, nullptr);
+    const ULONG cbObject = kHeader + cbPixels;
+    ULONG cRun = 0, fl = 0;
+    ASSERT_EQ(DosQueryMem(pb + kHeader, &cRun, &fl), NO_ERROR);
+    EXPECT_EQ(cRun, (cbObject + 4095) / 4096 * 4096 - kHeader);
+    EXPECT_TRUE(fl & PAG_COMMIT);
+    for (ULONG off = kHeader; off < cbObject; off += 4096) ASSERT_EQ(pb[off], 0) << off;
+    EXPECT_EQ(pb[cbObject - 1], 0);
+    std::memset(pb + kHeader, 0x5A, cbPixels);
+    volatile BYTE* pGap = pb + 8192;
+    EXPECT_DEATH((void)*pGap, "");
+
+    BYTE* pbPage = pb + (3u << 20);   // a page inside a 2 MB page
+    ASSERT_EQ(DosSetMem(pbPage, 4096, PAG_DECOMMIT), NO_ERROR);
+    ASSERT_EQ(DosSetMem(pbPage, 4096, PAG_COMMIT | PAG_DEFAULT), NO_ERROR);
+    EXPECT_EQ(pbPage[0], 0);
+    EXPECT_EQ(pbPage[4095], 0);
+    EXPECT_EQ(pbPage[-1], 0x5A);
+    EXPECT_EQ(pbPage[4096], 0x5A);
+
+    ASSERT_EQ(DosSetMem(pb, cbObject, PAG_READ), NO_ERROR);
+    EXPECT_EQ(pb[cbObject - 1], 0x5A);
+    volatile BYTE* pLast = pb + cbObject - 1;
+    EXPECT_DEATH(*pLast = 1, "");
+    EXPECT_EQ(DosFreeMem(pb), NO_ERROR);
+}
+
 TEST(MemoryObjects, ConcurrentAllocAndFreeKeepTheTableConsistent) {
     ULONG cBefore = 0;
     CpQueryMemObjects(&cBefore, nullptr);
