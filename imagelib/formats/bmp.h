@@ -51,3 +51,12 @@ void CopyPixels8(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fT
 // describe a large picture).
 LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors);
 LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors);
+
+// Reads a file whose pixel rows are the block's own (8 bits, uncompressed, bottom-up) without
+// an image of the whole file: pbHead holds its first cbHead bytes (zeros after them), which
+// must take in the headers, the colour table and the start of the rows; the rest of the rows
+// are read from hf, positioned at cbHead, straight into the block. The result is the one
+// ReadBMP gives for the whole file. Returns false, having read and allocated nothing, for any
+// other file; else true with the result in *plResult.
+bool ReadBmpRowsDirect(const BYTE* pbHead, ULONG cbHead, ULONG cbFile, HFILE hf, PBITMAPDATAHEADER* ppbmd,
+                       PULONG pidFormat, LONG* plResult);

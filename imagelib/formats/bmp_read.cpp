@@ -1,4 +1,5 @@
 // The BMP dispatcher, the bitmap array reader and the body common to all BMP variants.
+#include <algorithm>
 #include <cstring>
 #include "imagelib/formats/bmp.h"
 #include "platform/cp/cp.h"
@@ -61,6 +62,27 @@ bool IndicesWithinPalette(const BYTE* pbArea, ULONG cx, ULONG cy, ULONG cColors)
     return true;
 }
 
+// Allocates the block of the layout and takes the colour table; nothing is left on failure.
+LONG StartBlock(const BYTE* pbFile, const BMPLAYOUT& layout, PBITMAPDATAHEADER* ppbmd) {
+    PBITMAPDATAHEADER pbmd = nullptr;
+    LONG lResult = AllocateBlock(layout.cx, layout.cy, &pbmd);
+    if (lResult != NO_ERROR) return lResult;
+    pbmd->bmp2.cclrUsed = layout.cColors;
+    CopyColorTable(pbFile + layout.offColors, layout, pbmd->argbColor);
+    *ppbmd = pbmd;
+    return NO_ERROR;
+}
+
+// Hands over the finished block, or frees it when lResult is a failure.
+LONG FinishBlock(PBITMAPDATAHEADER pbmd, LONG lResult, PBITMAPDATAHEADER* ppbmd) {
+    if (lResult != NO_ERROR) {
+        DosFreeMem(pbmd);
+        return lResult;
+    }
+    *ppbmd = pbmd;
+    return NO_ERROR;
+}
+
 LONG ReadHeader(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
     if (cbFile < BMP_FILEHEADER_SIZE + 4) return ERR_INTEGRITY;
     switch (BmpGet32(pbFile + BMP_FILEHEADER_SIZE)) {
@@ -77,21 +99,56 @@ LONG ReadBitmapBody(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, P
     if (layout.cx == 0 || layout.cy == 0) return ERR_INTEGRITY;
     if (!ColorTableInFile(layout, cbFile) || !PixelDataInFile(layout, cbFile)) return ERR_INTEGRITY;
     PBITMAPDATAHEADER pbmd = nullptr;
-    LONG lResult = AllocateBlock(layout.cx, layout.cy, &pbmd);
+    LONG lResult = StartBlock(pbFile, layout, &pbmd);
     if (lResult != NO_ERROR) return lResult;
-    pbmd->bmp2.cclrUsed = layout.cColors;
-    CopyColorTable(pbFile + layout.offColors, layout, pbmd->argbColor);
     lResult = ConvertPixels(pbFile, cbFile, layout, BlockPixels(pbmd));
     // Uncompressed pixels are checked here; the run-length decoders check what they write.
     if (lResult == NO_ERROR && layout.ulCompression == 0 &&
         !IndicesWithinPalette(BlockPixels(pbmd), layout.cx, layout.cy, layout.cColors))
         lResult = ERR_INTEGRITY;
-    if (lResult != NO_ERROR) {
-        DosFreeMem(pbmd);
-        return lResult;
+    return FinishBlock(pbmd, lResult, ppbmd);
+}
+
+namespace {
+
+// Uncompressed 8-bit rows stored bottom-up are the block's rows byte for byte. The headers and
+// the colour table must lie in the first cbHead bytes, and the rows start there too.
+bool RowsAreBlockRows(const BYTE* pbHead, ULONG cbHead, ULONG cbFile, BMPLAYOUT* playout) {
+    if (cbHead < BMP_FILEHEADER_SIZE + 4 || ReadHeader(pbHead, cbFile, playout) != NO_ERROR) return false;
+    const BMPLAYOUT& l = *playout;
+    if (l.ulCompression != 0 || l.cBitCount != 8 || l.fTopDown || l.cx == 0 || l.cy == 0) return false;
+    if (!ColorTableInFile(l, cbHead) || l.offBits > cbHead) return false;
+    return PixelDataInFile(l, cbFile);
+}
+
+// The rows: those already in the head, the rest read from the file into their place.
+LONG ReadRows(const BYTE* pbHead, ULONG cbHead, HFILE hf, const BMPLAYOUT& layout, PBYTE pbArea) {
+    const ULONG cbRows = Stride(layout.cx) * layout.cy;
+    const ULONG cbInHead = std::min(cbHead - layout.offBits, cbRows);
+    std::memcpy(pbArea, pbHead + layout.offBits, cbInHead);
+    ULONG cbRead = 0;
+    const APIRET rc = DosRead(hf, pbArea + cbInHead, cbRows - cbInHead, &cbRead);
+    if (rc != NO_ERROR) return (LONG)rc;
+    return cbRead == cbRows - cbInHead ? NO_ERROR : ERR_INTEGRITY;   // the file was cut meanwhile
+}
+
+}  // namespace
+
+bool ReadBmpRowsDirect(const BYTE* pbHead, ULONG cbHead, ULONG cbFile, HFILE hf, PBITMAPDATAHEADER* ppbmd,
+                       PULONG pidFormat, LONG* plResult) {
+    BMPLAYOUT layout{};
+    if (!RowsAreBlockRows(pbHead, cbHead, cbFile, &layout)) return false;
+    PBITMAPDATAHEADER pbmd = nullptr;
+    LONG lResult = StartBlock(pbHead, layout, &pbmd);
+    if (lResult == NO_ERROR) {
+        lResult = ReadRows(pbHead, cbHead, hf, layout, BlockPixels(pbmd));
+        if (lResult == NO_ERROR && !IndicesWithinPalette(BlockPixels(pbmd), layout.cx, layout.cy, layout.cColors))
+            lResult = ERR_INTEGRITY;
+        lResult = FinishBlock(pbmd, lResult, ppbmd);
     }
-    *ppbmd = pbmd;
-    return NO_ERROR;
+    if (lResult == NO_ERROR) *pidFormat = layout.idFormat;
+    *plResult = lResult;
+    return true;
 }
 
 LONG ReadBMP(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {

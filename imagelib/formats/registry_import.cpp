@@ -1,4 +1,6 @@
 // IMPORTBITMAP: reads a whole file, recognises it by its first bytes and hands it to its reader.
+#include <cstring>
+#include "imagelib/formats/bmp.h"
 #include "imagelib/formats/registry.h"
 #include "platform/cp/cp.h"
 
@@ -43,27 +45,42 @@ void ClassifyAndCompact(PBITMAPDATAHEADER pbmd) {
     }
 }
 
-// Reads the open file whole into a fresh zero-filled buffer and runs its reader on it.
+// Reads the rest of the open file after its first cbHead bytes into a fresh zero-filled buffer
+// that holds the whole file, and runs its reader on it.
+LONG ReadWholeFile(HFILE hf, const FILESTATUS3& fs, const BYTE* pbHead, ULONG cbHead, PFNREADER pfnReader,
+                   PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+    // The buffer is at least 4096 bytes, so the signature tests never look past it.
+    ULONG cbBuffer = fs.cbFileAlloc > fs.cbFile ? fs.cbFileAlloc : fs.cbFile;
+    if (cbBuffer < PAG_SIZE) cbBuffer = PAG_SIZE;
+    PVOID pvBuffer = nullptr;
+    APIRET rc = DosAllocMem(&pvBuffer, cbBuffer, flBufferAttributes);
+    if (rc != NO_ERROR) return (LONG)rc;
+    PBYTE pbFile = static_cast<PBYTE>(pvBuffer);
+    std::memcpy(pbFile, pbHead, cbHead);
+    ULONG cbRest = 0;
+    LONG lResult = (LONG)DosRead(hf, pbFile + cbHead, cbBuffer - cbHead, &cbRest);
+    if (lResult == NO_ERROR) lResult = pfnReader(pbFile, cbHead + cbRest, ppbmd, pidFormat);
+    DosFreeMem(pvBuffer);
+    return lResult;
+}
+
+// The first page of the file chooses its reader. A plain BMP has its rows read from the file
+// straight into the block; any other file is read whole first.
 LONG ReadOpenFile(HFILE hf, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
     FILESTATUS3 fs{};
     APIRET rc = DosQueryFileInfo(hf, FIL_STANDARD, &fs, sizeof(fs));
     if (rc != NO_ERROR) return (LONG)rc;
     if (fs.cbFile == 0) return ERR_NOFORMAT;
-    // The buffer is at least 4096 bytes, so the signature tests never look past it.
-    ULONG cbBuffer = fs.cbFileAlloc > fs.cbFile ? fs.cbFileAlloc : fs.cbFile;
-    if (cbBuffer < PAG_SIZE) cbBuffer = PAG_SIZE;
-    PVOID pvBuffer = nullptr;
-    rc = DosAllocMem(&pvBuffer, cbBuffer, flBufferAttributes);
+    BYTE abHead[PAG_SIZE] = {};
+    ULONG cbHead = 0;
+    rc = DosRead(hf, abHead, fs.cbFile < PAG_SIZE ? fs.cbFile : PAG_SIZE, &cbHead);
     if (rc != NO_ERROR) return (LONG)rc;
-    ULONG cbRead = 0;
-    LONG lResult = (LONG)DosRead(hf, pvBuffer, cbBuffer, &cbRead);
-    if (lResult == NO_ERROR) {
-        PBYTE pbFile = static_cast<PBYTE>(pvBuffer);
-        PFNREADER pfnReader = cbRead > 0 ? ChooseReader(pbFile) : nullptr;
-        lResult = pfnReader ? pfnReader(pbFile, cbRead, ppbmd, pidFormat) : ERR_NOFORMAT;
-    }
-    DosFreeMem(pvBuffer);
-    return lResult;
+    PFNREADER pfnReader = cbHead > 0 ? ChooseReader(abHead) : nullptr;
+    if (pfnReader == nullptr) return ERR_NOFORMAT;
+    LONG lResult = NO_ERROR;
+    if (pfnReader == ReadBMP && ReadBmpRowsDirect(abHead, cbHead, fs.cbFile, hf, ppbmd, pidFormat, &lResult))
+        return lResult;
+    return ReadWholeFile(hf, fs, abHead, cbHead, pfnReader, ppbmd, pidFormat);
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// IMPORTBITMAP on BMP files: plain 8-bit files have their rows read from the file straight into
+// the block, all others are read whole first. Either way the result must be ReadBMP's.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include "bmp_fixture.h"
+#include "imagelib/formats/formats.h"
+#include "platform/cp/cp.h"
+
+using namespace bmpfix;
+
+namespace {
+
+struct Outcome {
+    LONG rc = 0;
+    ULONG idFormat = 0;
+    Bytes rgb;   // the colours of the pixels, which compacting the palette keeps
+};
+
+Outcome FromReader(const Bytes& file) {
+    PVOID pv = nullptr;
+    const ULONG cb = file.size() < 4096 ? 4096 : (ULONG)file.size();
+    EXPECT_EQ(DosAllocMem(&pv, cb, PAG_READ | PAG_WRITE | PAG_COMMIT), 0u);
+    std::memcpy(pv, file.data(), file.size());
+    PBITMAPDATAHEADER pbmd = nullptr;
+    Outcome out;
+    out.rc = ReadBMP(static_cast<PBYTE>(pv), (ULONG)file.size(), &pbmd, &out.idFormat);
+    if (out.rc == 0) {
+        out.rgb = TopDownRgb(FromBlock(pbmd));
+        DosFreeMem(pbmd);
+    }
+    DosFreeMem(pv);
+    return out;
+}
+
+Outcome FromImport(const Bytes& file) {
+    char szPath[] = "/tmp/lumivane-bmp-import-XXXXXX";
+    const int fd = mkstemp(szPath);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, file.data(), file.size()), (ssize_t)file.size());
+    close(fd);
+    PBITMAPDATAHEADER pbmd = nullptr;
+    Outcome out;
+    out.rc = IMPORTBITMAP(szPath, &pbmd, &out.idFormat);
+    if (out.rc == 0) {
+        out.rgb = TopDownRgb(FromBlock(pbmd));
+        DosFreeMem(pbmd);
+    } else {
+        EXPECT_EQ(pbmd, nullptr);
+    }
+    unlink(szPath);
+    return out;
+}
+
+Bytes File(const Picture& pic, Variant variant, uint32_t cBits = 8, int32_t lHeightSign = 1) {
+    Layout lay;
+    lay.variant = variant;
+    lay.cBits = cBits;
+    lay.lHeightSign = lHeightSign;
+    lay.cclrUsed = variant == Variant::OS2v1 ? 0 : (uint32_t)pic.palette.size();
+    return BuildFile(pic, lay, PackRows(pic, cBits, lHeightSign < 0));
+}
+
+// The same file with cbGap bytes between the colour table and the rows.
+Bytes WithGapBeforeRows(Bytes f, uint32_t cbGap) {
+    const uint32_t offBits = Get32(f, 10);
+    f.insert(f.begin() + offBits, cbGap, 0xEE);
+    Put32(f, 10, offBits + cbGap);
+    Put32(f, 2, (uint32_t)f.size());
+    return f;
+}
+
+}  // namespace
+
+TEST(BmpImport, GivesTheReadersResultWhicheverWayTheRowsAreRead) {
+    // 101 x 60 at 8 bits: 6240 bytes of rows, most of them after the file's first page.
+    const Picture wide = Pattern(101, 60, 256);
+    const Picture small = Pattern(5, 3, 40);
+    Picture badLastRow = Pattern(101, 60, 40);
+    badLastRow.pixels.back() = 40;   // in the last bytes of the file
+    Picture badFirstRow = Pattern(101, 60, 40);
+    badFirstRow.pixels[3] = 41;      // inside the first page
+    const Bytes windows = File(wide, Variant::Windows);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"Windows", windows},
+        {"OS/2 1.x", File(wide, Variant::OS2v1)},
+        {"OS/2 2.x", File(Pattern(100, 50, 200), Variant::OS2v2)},
+        {"whole file in the first page", File(small, Variant::Windows)},
+        {"index beyond the colours at the end", File(badLastRow, Variant::Windows)},
+        {"index beyond the colours at the start", File(badFirstRow, Variant::OS2v2)},
+        {"last row cut short", Bytes(windows.begin(), windows.end() - 1)},
+        {"cut at the first page", Bytes(windows.begin(), windows.begin() + 4096)},
+        {"rows after the first page", WithGapBeforeRows(windows, 5000)},
+        {"rows just inside the first page", WithGapBeforeRows(windows, 4096 - 1078)},
+        {"top row first", File(wide, Variant::Windows, 8, -1)},
+        {"4 bits", File(Pattern(101, 60, 16), Variant::Windows, 4)},
+        {"pixel offset past the end", [&] { Bytes f = windows; Put32(f, 10, (uint32_t)f.size() + 1); return f; }()},
+        {"height beyond the data", [&] { Bytes f = windows; Put32(f, 22, 61); return f; }()},
+        {"information header cut", Bytes(windows.begin(), windows.begin() + 30)},
+    };
+    for (const auto& [pszName, file] : cases) {
+        const Outcome want = FromReader(file), got = FromImport(file);
+        EXPECT_EQ(got.rc, want.rc) << pszName;
+        EXPECT_EQ(got.idFormat, want.idFormat) << pszName;
+        EXPECT_EQ(got.rgb, want.rgb) << pszName;
+    }
+    // The cases above must reach both outcomes, or they prove nothing.
+    EXPECT_EQ(FromReader(windows).rc, 0);
+    EXPECT_EQ(FromReader(File(badLastRow, Variant::Windows)).rc, ERR_INTEGRITY);
+}
