@@ -1,10 +1,17 @@
 #include "tools/convert/ppm.h"
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define HAVE_X86_PATHS 1
+#endif
 
 namespace {
 
@@ -21,16 +28,119 @@ void BuildColorTable(const BITMAPDATAHEADER* pbmd, uint32_t* paul) {
     }
 }
 
-void ConvertRow(const BYTE* pbPixel, ULONG cx, const uint32_t* paulColor, BYTE* pbOut) {
-    for (ULONG x = 0; x < cx; x++) std::memcpy(pbOut + 3 * (size_t)x, &paulColor[pbPixel[x]], 4);
+// Pixels [x, cx) of a row; writes one byte past the row's last triple.
+void ConvertPixelsPlain(const BYTE* pbPixel, ULONG x, ULONG cx, const uint32_t* paulColor, BYTE* pbOut) {
+    for (; x < cx; x++) std::memcpy(pbOut + 3 * (size_t)x, &paulColor[pbPixel[x]], 4);
 }
+
+#ifdef HAVE_X86_PATHS
+// The red, green and blue bytes of each index, each channel a 256-byte table in four vectors.
+struct ChannelTables {
+    __m512i av[3][4];
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void LoadChannelTables(const uint32_t* paulColor,
+                                                                             ChannelTables* pt) {
+    alignas(64) BYTE ab[3][256];
+    for (int i = 0; i < 256; i++)
+        for (int c = 0; c < 3; c++) ab[c][i] = (BYTE)(paulColor[i] >> (8 * c));
+    for (int c = 0; c < 3; c++)
+        for (int q = 0; q < 4; q++) pt->av[c][q] = _mm512_load_si512(ab[c] + 64 * q);
+}
+
+// 64 table lookups: two 128-entry permutes, chosen by bit 7 of each index.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp(const __m512i* pav, __m512i vIndex,
+                                                                            __mmask64 fHigh) {
+    const __m512i vLow = _mm512_permutex2var_epi8(pav[0], vIndex, pav[1]);
+    const __m512i vHigh = _mm512_permutex2var_epi8(pav[2], vIndex, pav[3]);
+    return _mm512_mask_blend_epi8(fHigh, vLow, vHigh);
+}
+
+// The byte positions of three output vectors (192 bytes, 64 triples): byte j is channel j % 3
+// of pixel j / 3. Red and green come from one two-source permute, blue is merged under a mask.
+struct Interleave {
+    BYTE abRedGreen[3][64];
+    BYTE abBlue[3][64];
+    uint64_t aflBlue[3];
+    constexpr Interleave() : abRedGreen(), abBlue(), aflBlue() {
+        for (int k = 0; k < 3; k++)
+            for (int i = 0; i < 64; i++) {
+                const int j = 64 * k + i, iPixel = j / 3, iChannel = j % 3;
+                abRedGreen[k][i] = (BYTE)(iChannel == 1 ? 64 + iPixel : iPixel);
+                abBlue[k][i] = (BYTE)iPixel;
+                if (iChannel == 2) aflBlue[k] |= uint64_t(1) << i;
+            }
+    }
+};
+constexpr Interleave interleave;
+
+// Pixels [0, cx & ~63) of a row, 64 at a time; returns the number converted.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) ULONG ConvertPixelsVbmi(const BYTE* pbPixel, ULONG cx,
+                                                                              const ChannelTables& t, BYTE* pbOut) {
+    __m512i avRedGreen[3], avBlue[3];
+    for (int k = 0; k < 3; k++) {
+        avRedGreen[k] = _mm512_loadu_si512(interleave.abRedGreen[k]);
+        avBlue[k] = _mm512_loadu_si512(interleave.abBlue[k]);
+    }
+    ULONG x = 0;
+    for (; x + 64 <= cx; x += 64) {
+        const __m512i vIndex = _mm512_loadu_si512(pbPixel + x);
+        const __mmask64 fHigh = _mm512_movepi8_mask(vIndex);
+        const __m512i vRed = LookUp(t.av[0], vIndex, fHigh);
+        const __m512i vGreen = LookUp(t.av[1], vIndex, fHigh);
+        const __m512i vBlue = LookUp(t.av[2], vIndex, fHigh);
+        BYTE* pb = pbOut + 3 * (size_t)x;
+        for (int k = 0; k < 3; k++) {
+            const __m512i vRedGreen = _mm512_permutex2var_epi8(vRed, avRedGreen[k], vGreen);
+            const __m512i v = _mm512_mask_permutexvar_epi8(vRedGreen, interleave.aflBlue[k], avBlue[k], vBlue);
+            _mm512_storeu_si512(pb + 64 * k, v);
+        }
+    }
+    return x;
+}
+
+bool HaveVbmi() {
+    static const bool f = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return f;
+}
+#endif
+
+int iLevelLimit = 2;
+
+// Converts rows to RGB triples with the widest instructions allowed and available.
+class RowConverter {
+public:
+    explicit RowConverter(const BITMAPDATAHEADER* pbmd) {
+        BuildColorTable(pbmd, aulColor_);
+#ifdef HAVE_X86_PATHS
+        fVector_ = iLevelLimit >= 2 && HaveVbmi();
+        if (fVector_) LoadChannelTables(aulColor_, &tables_);
+#endif
+    }
+    // Writes cx triples and one spare byte after them.
+    void Convert(const BYTE* pbPixel, ULONG cx, BYTE* pbOut) const {
+        ULONG x = 0;
+#ifdef HAVE_X86_PATHS
+        if (fVector_) x = ConvertPixelsVbmi(pbPixel, cx, tables_, pbOut);
+#endif
+        ConvertPixelsPlain(pbPixel, x, cx, aulColor_, pbOut);
+    }
+
+private:
+    uint32_t aulColor_[256];
+#ifdef HAVE_X86_PATHS
+    bool fVector_ = false;
+    ChannelTables tables_;
+#endif
+};
 
 }  // namespace
 
+void LimitPpmInstructions(int iLevel) { iLevelLimit = iLevel; }
+
 int WritePpmStream(const BITMAPDATAHEADER* pbmd, std::FILE* pf) {
     const ULONG cx = pbmd->bmp2.cx, cy = pbmd->bmp2.cy;
-    uint32_t aulColor[256];
-    BuildColorTable(pbmd, aulColor);
+    const RowConverter converter(pbmd);
     if (std::fprintf(pf, "P6\n%u %u\n255\n", (unsigned)cx, (unsigned)cy) < 0) return errno ? errno : EIO;
     const size_t cbRow = (size_t)cx * 3;
     const size_t cRowsPerChunk = cbRow >= cbChunk ? 1 : cbChunk / cbRow;
@@ -40,7 +150,7 @@ int WritePpmStream(const BITMAPDATAHEADER* pbmd, std::FILE* pf) {
         size_t cRows = 0;
         for (; cRows < cRowsPerChunk && y > 0; cRows++) {
             y--;
-            ConvertRow(BlockPixels(pbmd) + (size_t)y * Stride(cx), cx, aulColor, chunk.data() + cRows * cbRow);
+            converter.Convert(BlockPixels(pbmd) + (size_t)y * Stride(cx), cx, chunk.data() + cRows * cbRow);
         }
         const size_t cb = cRows * cbRow;
         if (std::fwrite(chunk.data(), 1, cb, pf) != cb) return errno ? errno : EIO;
@@ -48,14 +158,39 @@ int WritePpmStream(const BITMAPDATAHEADER* pbmd, std::FILE* pf) {
     return std::fflush(pf) == 0 ? 0 : (errno ? errno : EIO);
 }
 
-int WritePpmFile(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
-    const std::string strTemp = std::string(pszPath) + "." + std::to_string(getpid()) + ".lvtmp";
+namespace {
+
+int WriteThrough(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
+    std::FILE* pf = std::fopen(pszPath, "wb");
+    if (!pf) return errno;
+    int iError = WritePpmStream(pbmd, pf);
+    if (std::fclose(pf) != 0 && iError == 0) iError = errno ? errno : EIO;
+    return iError;
+}
+
+int WriteAndReplace(const BITMAPDATAHEADER* pbmd, const std::string& strPath) {
+    const std::string strTemp = strPath + "." + std::to_string(getpid()) + ".lvtmp";
     std::FILE* pf = std::fopen(strTemp.c_str(), "wbx");
     if (!pf) return errno;
     int iError = WritePpmStream(pbmd, pf);
     if (iError == 0 && fsync(fileno(pf)) != 0) iError = errno;
     if (std::fclose(pf) != 0 && iError == 0) iError = errno ? errno : EIO;
-    if (iError == 0 && std::rename(strTemp.c_str(), pszPath) != 0) iError = errno;
+    if (iError == 0 && std::rename(strTemp.c_str(), strPath.c_str()) != 0) iError = errno;
     if (iError != 0) std::remove(strTemp.c_str());
     return iError;
+}
+
+}  // namespace
+
+int WritePpmFile(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
+    struct stat st;
+    if (stat(pszPath, &st) != 0) return WriteAndReplace(pbmd, pszPath);
+    // A device or a pipe (/dev/stdout, a FIFO) takes the picture as it is: a file renamed over
+    // its name would replace the device itself.
+    if (!S_ISREG(st.st_mode)) return WriteThrough(pbmd, pszPath);
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    char* pszReal = realpath(pszPath, nullptr);
+    const std::string strReal = pszReal ? pszReal : pszPath;
+    std::free(pszReal);
+    return WriteAndReplace(pbmd, strReal);
 }
