@@ -235,6 +235,10 @@ bool TranslateAccelerator(Window* top, int qtKey, Qt::KeyboardModifiers mods, co
 MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window* w = FindWindow(hwnd);
     if (w == nullptr) return nullptr;
+    // The help items of a menu are the help manager's, whichever way they are sent.
+    if (msg == WM_COMMAND && (SHORT1FROMMP(mp1) == SC_HELPINDEX || SHORT1FROMMP(mp1) == SC_HELPEXTENDED ||
+                              SHORT1FROMMP(mp1) == SC_HELPKEYS))
+        return FrameSysCommand(w, SHORT1FROMMP(mp1));
     if (ForwardedToClient(msg)) {
         Window* client = Control(w, FID_CLIENT);
         return client ? Send(client, msg, mp1, mp2) : nullptr;

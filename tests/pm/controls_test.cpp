@@ -123,6 +123,27 @@ TEST_F(Controls, ListBoxSortsInsertionsKeepsHandlesAndReportsSelection) {
     EXPECT_EQ(L(kList, LM_QUERYITEMCOUNT), 0);
 }
 
+TEST_F(Controls, TopIndexCanBeSetOnlyWhenTheListCanScrollThatFar) {
+    // Counting the rows a list shows: append lines until line 1 can be made the top one.
+    LONG rows = 0;
+    for (LONG i = 0; i < 100; ++i) {
+        Msg(kList, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(""));
+        if (Msg(kList, LM_SETTOPINDEX, MPFROMSHORT(1))) {
+            rows = i;
+            break;
+        }
+    }
+    SWP swp;
+    WinQueryWindowPos(WinWindowFromID(dlg, kList), &swp);
+    EXPECT_GE(rows, 2);
+    EXPECT_LE(rows, swp.cy / 10) << "rows are at least 10 pels high";
+    EXPECT_EQ(L(kList, LM_QUERYTOPINDEX), 1);
+    Msg(kList, LM_DELETEALL);
+    for (LONG i = 0; i < rows; ++i) Msg(kList, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>(""));
+    EXPECT_FALSE(Msg(kList, LM_SETTOPINDEX, MPFROMSHORT(1))) << "all lines are in view already";
+    EXPECT_EQ(L(kList, LM_QUERYTOPINDEX), 0);
+}
+
 TEST_F(Controls, MultipleSelectionIsQueriedOneAfterAnother) {
     for (int i = 0; i < 5; ++i) Msg(kMulti, LM_INSERTITEM, MPFROMSHORT(LIT_END), const_cast<char*>("x"));
     Msg(kMulti, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "platform/cp/cp.h"
 #include "support.h"
 
@@ -252,4 +254,7 @@ TEST_F(FrameFixture, FrameTextIsTheWindowTitle) {
     bool found = false;
     for (QWidget* t : QApplication::topLevelWidgets()) found |= t->windowTitle() == "Lumivane - A.BMP";
     EXPECT_TRUE(found);
+    std::string dir = PM_SCREENSHOT_DIR;
+    mkdir(dir.c_str(), 0755);
+    EXPECT_TRUE(PmSaveWindowImage(frame, (dir + "/pm_frame.png").c_str()));
 }
