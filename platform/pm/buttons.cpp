@@ -128,7 +128,7 @@ struct StaticCtl : Control {
         if (group) group->setTitle(StaticText(text));
         if (label && (w->style & 0x7F) == SS_TEXT) label->setText(StaticText(text));
     }
-    void SetImage(Window* w, ULONG handle) {
+    void SetImage(Window* w, uintptr_t handle) {
         if (label == nullptr) return;
         ULONG kind = w->style & 0x7F;
         if (kind == SS_BITMAP) label->setPixmap(QPixmap::fromImage(ImageOfBitmap(handle)));
@@ -138,12 +138,12 @@ struct StaticCtl : Control {
         if (msg != SM_SETHANDLE && msg != SM_QUERYHANDLE) return nullptr;
         *handled = true;
         if (msg == SM_SETHANDLE) {
-            hImage = ULONGFROMMP(mp1);
+            hImage = reinterpret_cast<uintptr_t>(mp1);
             SetImage(w, hImage);
         }
-        return MRFROMLONG(static_cast<LONG>(hImage));
+        return reinterpret_cast<MRESULT>(hImage);
     }
-    ULONG hImage = 0;
+    uintptr_t hImage = 0;   // a pointer or bitmap handle: pointer-sized
 };
 
 Qt::Alignment AlignmentOf(ULONG style) {
@@ -158,12 +158,12 @@ QLabel* MakeImageLabel(Window* w, StaticCtl* c, QWidget* parent) {
     c->label = label;
     ULONG kind = w->style & 0x7F;
     if (kind == SS_SYSICON) {
-        c->SetImage(w, static_cast<ULONG>(WinQuerySysPointer(HWND_DESKTOP, atoi(w->text.c_str() + (w->text[0] == '#')), FALSE)));
+        c->SetImage(w, static_cast<uintptr_t>(WinQuerySysPointer(HWND_DESKTOP, atoi(w->text.c_str() + (w->text[0] == '#')), FALSE)));
     } else if (!w->text.empty() && w->text[0] == '#') {
         ULONG id = static_cast<ULONG>(atoi(w->text.c_str() + 1));
         HMODULE hmod = ResourceModuleOf(w);
-        c->hImage = kind == SS_BITMAP ? static_cast<ULONG>(GpiLoadBitmap(0, hmod, id, 0, 0))
-                                      : static_cast<ULONG>(WinLoadPointer(HWND_DESKTOP, hmod, id));
+        c->hImage = kind == SS_BITMAP ? static_cast<uintptr_t>(GpiLoadBitmap(0, hmod, id, 0, 0))
+                                      : static_cast<uintptr_t>(WinLoadPointer(HWND_DESKTOP, hmod, id));
         c->SetImage(w, c->hImage);
     }
     return label;
