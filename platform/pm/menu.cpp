@@ -382,7 +382,6 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
     WinMapWindowPoints(hwndParent, HWND_DESKTOP, &pt, 1);
     menu->owner = FindWindow(hwndOwner);
     md->hwndParentMenu = 0;
-    if (menu->owner) Send(menu->owner, WM_INITMENU, MPFROMSHORT(menu->id), MPFROMHWND(hwndMenu));
     QAction* at = nullptr;
     if (fs & PU_POSITIONONITEM)
         for (MenuItemData& it : md->items)

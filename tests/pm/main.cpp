@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         static char dir[] = "/tmp/pmtest-xdg-XXXXXX";
         if (mkdtemp(dir)) setenv("XDG_RUNTIME_DIR", dir, 1);
     }
+    static char config[] = "/tmp/pmtest-config-XXXXXX";   // the user profile of these tests
+    if (mkdtemp(config)) setenv("XDG_CONFIG_HOME", config, 1);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     pmtest::Hab();
