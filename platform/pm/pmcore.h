@@ -113,6 +113,7 @@ Window* ObjectWindow();
 HWND NewHandle();
 void RegisterWindow(Window* w);
 void UnregisterWindow(Window* w);
+void ForgetQueue(Queue* q);   // with RegistryLock held: windows of a destroyed queue take no posts
 Window* WindowOfWidget(const QWidget* widget);   // nearest window owning widget or an ancestor
 void BindWidget(Window* w, QWidget* widget);
 

@@ -195,6 +195,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
             return FALSE;
         }
         Queues().erase(hmq);
+        ForgetQueue(q);
     }
     RunSentCalls(q);
     if (q->ui) uiQueue = nullptr;

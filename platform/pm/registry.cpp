@@ -85,6 +85,12 @@ void UnregisterWindow(Window* w) {
     windows.erase(w->handle);
 }
 
+void ForgetQueue(Queue* q) {
+    std::lock_guard<std::mutex> g(windowsLock);
+    for (auto& [handle, w] : windows)
+        if (w->queue == q) w->queue = nullptr;
+}
+
 void BindWidget(Window* w, QWidget* widget) {
     w->widget = widget;
     if (widget == nullptr) return;

@@ -275,3 +275,40 @@ TEST(Gpi, TheDisplayIsATrueColourDeviceWithoutPaletteManagement) {
     GpiDestroyPS(ps);
     WinDestroyWindow(w);
 }
+
+TEST(Gpi, PageViewportScalesPageUnitsAndPalettesGiveIndexColours) {
+    HDC dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL page{1000, 1000};
+    HPS ps = GpiCreatePS(Hab(), dc, &page, PU_ARBITRARY | GPIA_ASSOC | GPIT_MICRO);
+    BITMAPINFOHEADER2 h{};
+    h.cbFix = 16;
+    h.cx = h.cy = 100;
+    h.cPlanes = 1;
+    h.cBitCount = 24;
+    HBITMAP hbm = GpiCreateBitmap(ps, &h, 0, nullptr, nullptr);
+    GpiSetBitmap(ps, hbm);
+    RECTL viewport{0, 0, 100, 100};
+    ASSERT_TRUE(GpiSetPageViewport(ps, &viewport));
+    POINTL corner{500, 250};
+    ASSERT_TRUE(GpiConvert(ps, CVTC_WORLD, CVTC_DEVICE, 1, &corner));
+    EXPECT_EQ(corner.x, 50);
+    EXPECT_EQ(corner.y, 25);
+
+    const ULONG colours[3] = {0x102030, 0x405060, 0x708090};
+    HPAL pal = GpiCreatePalette(Hab(), 0, LCOLF_CONSECRGB, 3, colours);
+    ASSERT_NE(pal, 0u);
+    EXPECT_EQ(GpiSelectPalette(ps, pal), 0u);
+    GpiSetColor(ps, 2);
+    POINTL from{0, 0}, to{499, 499};
+    GpiMove(ps, &from);
+    GpiBox(ps, DRO_FILL, &to, 0, 0);
+    GpiSetBitmap(ps, 0);
+    Pixels p = ReadBitmap(hbm);
+    EXPECT_EQ(p.At(10, 10), 0x708090u) << "index 2 of the selected palette";
+    EXPECT_EQ(p.At(60, 60), 0u) << "outside the scaled box";
+    GpiSelectPalette(ps, 0);
+    EXPECT_TRUE(GpiDeletePalette(pal));
+    GpiDeleteBitmap(hbm);
+    GpiDestroyPS(ps);
+    DevCloseDC(dc);
+}

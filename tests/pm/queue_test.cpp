@@ -151,3 +151,18 @@ TEST(Queue, CloseEndsTheMessageLoopThroughQuit) {
     ASSERT_EQ(LogOf(WM_CLOSE).size(), 1u);
     WinDestroyWindow(w);
 }
+
+TEST(Queue, WindowsOfADestroyedQueueTakeNoMorePosts) {
+    std::atomic<HWND> orphan{0};
+    std::thread worker([&] {
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        orphan = WinCreateWindow(HWND_OBJECT, RecordingClass(), nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    });
+    worker.join();
+    ASSERT_NE(orphan.load(), 0u);
+    EXPECT_FALSE(WinPostMsg(orphan, WM_USER, nullptr, nullptr));
+    WinDestroyWindow(orphan);
+}
