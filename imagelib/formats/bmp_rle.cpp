@@ -24,7 +24,8 @@ struct RLESTATE {
 enum class Escape { Continue, End, Fault };
 
 // The escape codes after a zero byte, common to both depths; literal runs go to pfnLiteral.
-Escape HandleEscape(RLESTATE& st, BYTE bCode, bool (*pfnLiteral)(RLESTATE&, ULONG)) {
+template <bool (*pfnLiteral)(RLESTATE&, ULONG)>
+Escape HandleEscape(RLESTATE& st, BYTE bCode) {
     switch (bCode) {
     case 0:   // end of line
         st.x = 0;
@@ -75,10 +76,24 @@ bool Literal4(RLESTATE& st, ULONG cPixels) {
     return true;
 }
 
+// Exactly cb bytes of one value; short runs, the common case, as two overlapping stores.
+inline void FillRun(PBYTE pb, ULONG cb, BYTE bValue) {
+    const uint64_t ul = 0x0101010101010101ull * bValue;
+    if (cb >= 8 && cb <= 16) {
+        std::memcpy(pb, &ul, 8);
+        std::memcpy(pb + cb - 8, &ul, 8);
+    } else if (cb >= 4 && cb < 8) {
+        std::memcpy(pb, &ul, 4);
+        std::memcpy(pb + cb - 4, &ul, 4);
+    } else {
+        std::memset(pb, bValue, cb);
+    }
+}
+
 bool Run8(RLESTATE& st, ULONG cPixels, BYTE bValue) {
     PBYTE pbOut = st.Target(cPixels);
     if (!pbOut || bValue >= st.cColors) return false;
-    std::memset(pbOut, bValue, cPixels);
+    FillRun(pbOut, cPixels, bValue);
     st.x += cPixels;
     return true;
 }
@@ -93,8 +108,9 @@ bool Run4(RLESTATE& st, ULONG cPixels, BYTE bValue) {
     return true;
 }
 
-LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
-            bool (*pfnRun)(RLESTATE&, ULONG, BYTE), bool (*pfnLiteral)(RLESTATE&, ULONG)) {
+// A template, so that the run and literal steps are inlined into the loop over the codes.
+template <bool (*pfnRun)(RLESTATE&, ULONG, BYTE), bool (*pfnLiteral)(RLESTATE&, ULONG)>
+LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
     RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy, cColors};
     while (st.Has(2)) {
         const BYTE bCount = st.pb[0];
@@ -104,7 +120,7 @@ LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, 
             if (!pfnRun(st, bCount, bValue)) return ERR_INTEGRITY;
             continue;
         }
-        switch (HandleEscape(st, bValue, pfnLiteral)) {
+        switch (HandleEscape<pfnLiteral>(st, bValue)) {
         case Escape::Continue: break;
         case Escape::End: return NO_ERROR;
         case Escape::Fault: return ERR_INTEGRITY;
@@ -116,9 +132,9 @@ LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, 
 }  // namespace
 
 LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
-    return Decode(pbData, cbData, pbArea, cx, cy, cColors, Run8, Literal8);
+    return Decode<Run8, Literal8>(pbData, cbData, pbArea, cx, cy, cColors);
 }
 
 LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
-    return Decode(pbData, cbData, pbArea, cx, cy, cColors, Run4, Literal4);
+    return Decode<Run4, Literal4>(pbData, cbData, pbArea, cx, cy, cColors);
 }
