@@ -131,6 +131,18 @@ QColor ColorOf(PresSpace* ps, LONG c, bool background) {
 
 QColor ColorOfIndex(HPS hps, LONG lColor) { return ColorOf(PresSpaces().Find(hps), lColor, false); }
 
+void ReleaseWindowDC(HDC hdc) {
+    DeviceContext* dc = DeviceContexts().Find(hdc);
+    if (dc == nullptr) return;
+    {
+        std::lock_guard<std::mutex> g(PresSpaces().lock);
+        for (PresSpace* ps : PresSpaces().live)
+            if (ps->dc == dc) ps->dc = nullptr;
+    }
+    DeviceContexts().Remove(dc);
+    delete dc;
+}
+
 HPS PsForPainter(QPainter* painter, LONG height) {
     PresSpace* ps = NewPs(0, nullptr);
     ps->painter = painter;

@@ -176,6 +176,7 @@ bool HandleDialogKey(Window* dlg, int qtKey, Qt::KeyboardModifiers mods, QWidget
 // ---- Painting --------------------------------------------------------------------------------
 HPS PsForPainter(QPainter* painter, LONG height);   // a temporary PS drawing with painter
 void ReleasePainterPs(HPS hps);
+void ReleaseWindowDC(HDC hdc);   // when its window is destroyed
 QColor ColorOfIndex(HPS hps, LONG lColor);
 QColor SysColor(LONG clr);
 

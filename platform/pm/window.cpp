@@ -284,6 +284,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     for (Window* k : kids) WinDestroyWindow(k->handle);
     Send(w, WM_DESTROY);
     DestroyControlData(w);
+    if (w->hdcWindow) ReleaseWindowDC(w->hdcWindow);
     Unlink(w);
     ForgetOwner(Desktop(), w);
     ForgetOwner(ObjectWindow(), w);
