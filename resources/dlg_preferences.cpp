@@ -16,9 +16,9 @@ const DLGTITEM aItems[] = {
     {WC_BUTTON, "Full path name", kRadio | WS_GROUP | WS_TABSTOP, 14, 56, 170, 12, IDC_PREF_FULLPATH, 0, nullptr},
     {WC_BUTTON, "File name only", kRadio, 14, 44, 170, 12, IDC_PREF_FILENAME, 0, nullptr},
     {WC_BUTTON, "No name", kRadio, 14, 32, 170, 12, IDC_PREF_NONAME, 0, nullptr},
-    {WC_BUTTON, "~OK", kButton | BS_DEFAULT | WS_GROUP, 6, 6, 50, 16, DID_OK, 0, nullptr},
-    {WC_BUTTON, "~Cancel", kButton, 61, 6, 50, 16, DID_CANCEL, 0, nullptr},
-    {WC_BUTTON, "~Help", kButton | BS_HELP | BS_NOPOINTERFOCUS, 116, 6, 50, 16, DID_HELP, 0, nullptr},
+    {WC_BUTTON, "~OK", kButton | BS_DEFAULT | WS_GROUP, 6, 6, 54, 16, DID_OK, 0, nullptr},
+    {WC_BUTTON, "~Cancel", kButton, 65, 6, 54, 16, DID_CANCEL, 0, nullptr},
+    {WC_BUTTON, "~Help", kButton | BS_HELP | BS_NOPOINTERFOCUS, 124, 6, 54, 16, DID_HELP, 0, nullptr},
 };
 }  // namespace
 

@@ -10,7 +10,7 @@ const DLGTITEM aItems[] = {
     {WC_STATIC, "#1", SS_ICON | WS_VISIBLE, 59, 62, 32, 26, DID_STATIC, 0, nullptr},
     {WC_STATIC, "Lumivane", kCentred, 4, 48, 142, 12, DID_STATIC, 0, nullptr},
     {WC_STATIC, "Version  1.0", kCentred, 4, 34, 142, 12, DID_STATIC, 0, nullptr},
-    {WC_BUTTON, "~OK", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 50, 8, 50, 16, DID_OK, 0, nullptr},
+    {WC_BUTTON, "~OK", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 48, 8, 54, 16, DID_OK, 0, nullptr},
 };
 }  // namespace
 

@@ -1,13 +1,21 @@
 // Dialog 350, Preferences: which file dialogs the program uses and what the title shows.
+#include <cstddef>
+
 #include "app/dialogs/dialogs.h"
 #include "resources/ids.h"
 #include "utility/morlane1.h"
 
 namespace {
+// The dialog is reused: every button of a group is set, not only the one to check.
+void CheckOneOf(HWND hwnd, const ULONG* aidGroup, size_t cButtons, ULONG idChecked) {
+    for (size_t i = 0; i < cButtons; ++i) WinCheckButton(hwnd, aidGroup[i], aidGroup[i] == idChecked);
+}
+
 void LoadFields(HWND hwnd, const PREFSDATA* pp) {
-    WinCheckButton(hwnd, pp->fAltDialogs ? IDC_PREF_ALTERNATIVE : IDC_PREF_STANDARD, TRUE);
-    ULONG idTitle = pp->fFullPath ? IDC_PREF_FULLPATH : pp->fNoName ? IDC_PREF_NONAME : IDC_PREF_FILENAME;
-    WinCheckButton(hwnd, idTitle, TRUE);
+    static const ULONG aidDialogs[] = {IDC_PREF_STANDARD, IDC_PREF_ALTERNATIVE};
+    static const ULONG aidTitle[] = {IDC_PREF_FULLPATH, IDC_PREF_FILENAME, IDC_PREF_NONAME};
+    CheckOneOf(hwnd, aidDialogs, 2, pp->fAltDialogs ? IDC_PREF_ALTERNATIVE : IDC_PREF_STANDARD);
+    CheckOneOf(hwnd, aidTitle, 3, pp->fFullPath ? IDC_PREF_FULLPATH : pp->fNoName ? IDC_PREF_NONAME : IDC_PREF_FILENAME);
 }
 
 void StoreFields(HWND hwnd, PREFSDATA* pp) {

@@ -90,6 +90,8 @@ LONG SelectedFormat(const SAVEASINST* pi) {
 }
 
 void ChangeExtension(const SAVEASINST* pi) {
+    if (LONGFROMMR(WinSendMsg(pi->hwndFormat, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr)) == LIT_NONE)
+        return;   // the box was emptied
     char szExtension[4];
     GETFORMATDESCRIPTION(static_cast<ULONG>(SelectedFormat(pi)), nullptr, szExtension, nullptr);
     char szName[kNameLimit + 1];

@@ -1,0 +1,72 @@
+#include "support.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/cp/cp.h"
+#include "platform/pm/pmcore.h"
+
+MainWindow::MainWindow() {
+    FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SIZEBORDER, 0, 1};
+    frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lumivane", 0, 200, 150, 640, 480, 0, HWND_TOP, 1, &fcd, nullptr);
+    client = WinCreateWindow(frame, WC_STATIC, "", WS_VISIBLE | SS_TEXT, 0, 0, 640, 460, frame, HWND_BOTTOM, FID_CLIENT,
+                             nullptr, nullptr);
+    WinShowWindow(frame, TRUE);
+}
+
+MainWindow::~MainWindow() { WinDestroyWindow(frame); }
+
+QWidget* WidgetOf(HWND hwnd) {
+    pm::Window* w = pm::FindWindow(hwnd);
+    return w ? w->widget.data() : nullptr;
+}
+
+void Pump() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+ULONG RunDialog(HWND hwndDlg) {
+    WinSetWindowBits(hwndDlg, QWS_FLAGS, 0, FF_DLGDISMISSED | FF_OWNERDISABLED);
+    return WinProcessDlg(hwndDlg);
+}
+
+void PostCommand(HWND hwndDlg, USHORT id) {
+    WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
+
+void AnswerNextMessageBox(SeenBox* seen, std::function<void()> after) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, seen, after] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr || !box->isVisible()) continue;
+            seen->title = box->windowTitle().toStdString();
+            seen->text = box->text().toStdString();
+            seen->icon = box->icon();
+            timer->stop();
+            timer->deleteLater();
+            box->defaultButton()->click();
+            if (after) after();
+            return;
+        }
+    });
+    timer->start();
+}
+
+void WhenRunning(std::function<void()> f) { QTimer::singleShot(0, f); }
+
+HWND WindowFocus(HWND hwndDlg) {
+    QWidget* w = WidgetOf(hwndDlg);
+    pm::Window* focus = w ? pm::WindowOfWidget(w->focusWidget()) : nullptr;
+    return focus ? focus->handle : 0;
+}
+
+std::string ProgramPath() {
+    char drive[300];
+    CpDrivePath(LUMIVANE_APP_DIR "/LUMIVANE.EXE", drive, sizeof drive);
+    return drive;
+}
