@@ -147,7 +147,6 @@ LONG ScreenHeight();
 LONG ScreenWidth();
 QString QtText(PCSZ psz);            // "~" mnemonics become Qt's "&"
 std::string PlainText(const QString& s);
-void SetWindowTextDirect(Window* w, const std::string& text);
 
 // ---- Frames --------------------------------------------------------------------------------
 MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -211,8 +211,6 @@ void CopyText(const std::string& s, LONG cchMax, char* buf, LONG* pcch) {
     if (pcch) *pcch = n;
 }
 
-void SetWindowTextDirect(Window* w, const std::string& text) { w->text = text; }
-
 }  // namespace pm
 
 using namespace pm;

@@ -1,6 +1,7 @@
 // Storing and restoring a frame's place, size and minimised or maximised state in the user
 // profile. The restored rectangle is kept on the screen.
 #include <algorithm>
+#include <QWidget>
 
 #include "platform/pm/pmcore.h"
 
@@ -21,6 +22,15 @@ extern "C" {
 BOOL WinStoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
     SWP swp;
     if (pszAppName == nullptr || pszKeyName == nullptr || !WinQueryWindowPos(hwnd, &swp)) return FALSE;
+    // A minimised or maximised frame keeps the rectangle it returns to.
+    Window* w = FindWindow(hwnd);
+    if ((swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) && w && w->widget && w->widget->normalGeometry().isValid()) {
+        QRect n = w->widget->normalGeometry();
+        swp.x = n.x();
+        swp.y = ScreenHeight() - n.y() - n.height();
+        swp.cx = n.width();
+        swp.cy = n.height();
+    }
     StoredPos p{kPosVersion, swp.x, swp.y, swp.cx, swp.cy, swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)};
     return PrfWriteProfileData(HINI_USERPROFILE, pszAppName, pszKeyName, &p, sizeof p);
 }
@@ -37,8 +47,9 @@ BOOL WinRestoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
     p.cy = std::min(p.cy, sh);
     p.x = std::clamp<LONG>(p.x, 0, sw - p.cx);
     p.y = std::clamp<LONG>(p.y, 0, sh - p.cy);
-    ULONG fl = SWP_MOVE | SWP_SIZE | (p.fl & (SWP_MINIMIZE | SWP_MAXIMIZE));
-    return WinSetWindowPos(hwnd, 0, p.x, p.y, p.cx, p.cy, fl);
+    if (!WinSetWindowPos(hwnd, 0, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE)) return FALSE;
+    if (p.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, p.fl & (SWP_MINIMIZE | SWP_MAXIMIZE));
+    return TRUE;
 }
 
 }  // extern "C"

@@ -71,3 +71,25 @@ TEST(Placement, ScrollingReportsTheUncoveredStrip) {
     }
     WinDestroyWindow(w);
 }
+
+TEST(Placement, AMaximisedFrameIsStoredWithTheRectangleItReturnsTo) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+    HWND client = 0;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, RecordingClass(), "Maximised", 0, 0, 0, &client);
+    WinSetWindowPos(frame, HWND_TOP, 120, 90, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    SWP swp{};
+    ASSERT_TRUE(PumpUntil([&] { WinQueryWindowPos(frame, &swp); return (swp.fl & SWP_MAXIMIZE) && swp.cx > 300; }));
+    ASSERT_TRUE(WinStoreWindowPos("PMTEST", "MAX", frame));
+    WinDestroyWindow(frame);
+
+    frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, RecordingClass(), "Maximised", 0, 0, 0, &client);
+    ASSERT_TRUE(WinRestoreWindowPos("PMTEST", "MAX", frame));
+    WinShowWindow(frame, TRUE);
+    ASSERT_TRUE(PumpUntil([&] { WinQueryWindowPos(frame, &swp); return (swp.fl & SWP_MAXIMIZE) != 0; }));
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE);
+    ASSERT_TRUE(PumpUntil([&] { WinQueryWindowPos(frame, &swp); return !(swp.fl & SWP_MAXIMIZE) && swp.cx == 300; }));
+    EXPECT_EQ(swp.cy, 200);
+    EXPECT_EQ(swp.x, 120);
+    WinDestroyWindow(frame);
+}
