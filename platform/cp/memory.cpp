@@ -77,22 +77,25 @@ bool ApplyProtection(uintptr_t base, const MemObject& obj, size_t iFirst, size_t
 }
 
 // Objects committed whole at allocation and at least this large (pictures, file images) are
-// used whole: 2 MB pages take one fault and one clear per 2 MB instead of one per 4 KB page, and
-// the object starts on a 2 MB boundary so that its first 2 MB can be such a page too.
+// used whole: 2 MB pages take one fault and one clear per 2 MB instead of one per 4 KB page.
+// Such an object starts 64 KB before a 2 MB boundary, where a picture block's pixels begin
+// after its header page and decommitted gap, so that pages of mixed states do not keep the
+// first 2 MB of pixels on small pages.
 constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kPixelOffset = 65536;
 
 void* MapLarge(size_t cb, int prot) {
-    const size_t cbMapped = cb + kLargePage - PAG_SIZE;
+    const size_t cbMapped = cb + kLargePage;
     void* p = mmap(nullptr, cbMapped, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return p;
     const uintptr_t addr = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (addr + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
-    if (aligned > addr) munmap(p, aligned - addr);
-    const uintptr_t end = aligned + cb, mappedEnd = addr + cbMapped;
+    const uintptr_t base = ((addr + kPixelOffset + kLargePage - 1) & ~uintptr_t(kLargePage - 1)) - kPixelOffset;
+    if (base > addr) munmap(p, base - addr);
+    const uintptr_t end = base + cb, mappedEnd = addr + cbMapped;
     if (mappedEnd > end) munmap(reinterpret_cast<void*>(end), mappedEnd - end);
     // Only advice: without large pages the object works the same with small ones.
-    madvise(reinterpret_cast<void*>(aligned), cb, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    madvise(reinterpret_cast<void*>(base), cb, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(base);
 }
 
 void* MapObject(size_t cb, bool fCommit, ULONG flAccess) {
