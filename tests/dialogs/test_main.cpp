@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/cp/cp.h"
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     int rc = RUN_ALL_TESTS();
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
+    std::filesystem::remove_all(scratch);
     return rc;
 }

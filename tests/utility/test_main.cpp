@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/pm/pm.h"
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     int rc = RUN_ALL_TESTS();
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
+    std::filesystem::remove_all(scratch);
     return rc;
 }
