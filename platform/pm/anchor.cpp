@@ -88,6 +88,8 @@ HAB WinInitialize(ULONG) {
     Anchor* a = new Anchor;
     a->tid = std::this_thread::get_id();
     a->ui = OnInterfaceThread();
+    // The program ends with WM_QUIT, not when Qt sees its last window close.
+    if (a->ui) QApplication::setQuitOnLastWindowClosed(false);
     tlsAnchor = a;
     return AnchorHandle(a);
 }

@@ -155,7 +155,9 @@ ULONG WinProcessDlg(HWND hwndDlg) {
         QEventLoop loop;
         while ((w = FindWindow(hwndDlg)) != nullptr && !(w->qwsFlags & FF_DLGDISMISSED)) {
             w->modalLoop = &loop;
-            loop.exec();
+            // After the application was told to quit, exec() returns at once: keep the dialog
+            // running on plain event processing until it is dismissed.
+            if (loop.exec() < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (w) w->modalLoop = nullptr;
     }
