@@ -19,7 +19,7 @@ command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/deps.sh
 "$here/pictures.sh" "$pictures"
 cd "$pictures"
 
-tasks=$(grep -v '^#' "$here"/tasks*.tsv | grep -v '^$' | cut -f1 | awk '!seen[$0]++' | grep -E -- "$filter" || true)
+tasks=$(grep -hv '^#' "$here"/tasks*.tsv | grep -v '^$' | cut -f1 | awk '!seen[$0]++' | grep -E -- "$filter" || true)
 printf '%-24s %-12s %10s %10s %8s\n' task peer "lumivane" "peer" ratio
 while IFS= read -r task; do
   [ -n "$task" ] || continue
