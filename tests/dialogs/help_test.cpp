@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "platform/pm/help.h"
 #include "resources/ids.h"
@@ -19,6 +21,12 @@ struct Help : ::testing::Test {
         ASSERT_NE(help, 0u) << ProgramPath();
     }
     void TearDown() override { EXPECT_TRUE(DESTROYHELP(help)); }
+    // The text the help window shows.
+    std::string HelpText() {
+        auto* window = static_cast<QWidget*>(PmQueryHelpWidget(help));
+        auto* browser = window ? window->findChild<QTextBrowser*>() : nullptr;
+        return browser && window->isVisible() ? browser->toPlainText().toStdString() : "";
+    }
 };
 }  // namespace
 
@@ -27,7 +35,8 @@ TEST_F(Help, HelpButtonsShowTheDialogsPanels) {
         PFNWP proc;
         ULONG id;
         USHORT panel;
-    } cases[] = {{SaveAsDlgProc, DLG_SAVEAS, 800}, {PreferencesDlgProc, DLG_PREFERENCES, 350}};
+        const char* title;
+    } cases[] = {{SaveAsDlgProc, DLG_SAVEAS, 800, "File save as"}, {PreferencesDlgProc, DLG_PREFERENCES, 350, "Preferences"}};
     for (const Case& c : cases) {
         HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, c.proc, 0, c.id, nullptr);
         ASSERT_NE(dlg, 0u);
@@ -35,6 +44,11 @@ TEST_F(Help, HelpButtonsShowTheDialogsPanels) {
         WinSendMsg(WinWindowFromID(dlg, DID_HELP), BM_CLICK, MPFROMSHORT(FALSE), nullptr);
         Pump();
         EXPECT_EQ(PmQueryHelpPanel(help), c.panel);
+        EXPECT_EQ(HelpText().rfind(c.title, 0), 0u) << HelpText();
+        if (c.id == DLG_SAVEAS) {   // a picture of the help window for a person to look at
+            QDir().mkpath(SCREENSHOT_DIR);
+            static_cast<QWidget*>(PmQueryHelpWidget(help))->grab().save(SCREENSHOT_DIR "/help.png");
+        }
         WinDestroyWindow(dlg);
     }
 }

@@ -16,6 +16,7 @@ HAB testHab = 0;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();   // listing needs no window system
     char scratch[] = "/tmp/lumivane-dialogs-XXXXXX";
     if (mkdtemp(scratch) == nullptr) return 2;
     std::string runtime = std::string(scratch) + "/run";
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (std::string(scratch) + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 #ifdef USE_X_SERVER
-    setenv("QT_QPA_PLATFORM", getenv("DISPLAY") ? "xcb" : "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", getenv("DISPLAY") ? "xcb;offscreen" : "offscreen", 1);   // no server: skipped
 #else
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif

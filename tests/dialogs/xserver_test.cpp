@@ -30,7 +30,7 @@ void RunExposed(HWND dlg, const char* name, bool* exposed) {
 }  // namespace
 
 TEST(XServer, DialogsAndAMessageBoxAreRealWindows) {
-    if (!OnX()) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (!OnX()) GTEST_SKIP() << "no X server answers (DISPLAY unset or not reachable)";
     MainWindow main;
     struct Case {
         PFNWP proc;

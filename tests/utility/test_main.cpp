@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();   // listing needs no window system
     char scratch[] = "/tmp/lumivane-utility-XXXXXX";
     if (mkdtemp(scratch) == nullptr) return 2;
     std::string runtime = std::string(scratch) + "/run";
