@@ -101,8 +101,6 @@ LONG ReadCodingFields(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE*
     // The horizontal predictor belongs to the coded data; it is undone for 8-bit samples only.
     if (!fCoded) pti->ulPredictor = 1;
     if (pti->ulPredictor != 1 && (pti->ulPredictor != 2 || pti->cBits != 8)) return ERR_UNSUPPORTED;
-    // Bit order within coded bytes would have to be reversed before decoding.
-    if (pti->ulFillOrder == 2 && fCoded && pti->cBits < 8) return ERR_UNSUPPORTED;
     return 0;
 }
 

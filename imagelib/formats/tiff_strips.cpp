@@ -41,25 +41,17 @@ LONG LocateStripRows(STRIPREADER& sr, ULONG ulOffset, ULONG cRows, const BYTE** 
         return 0;
     default:
         if (cbRows > cbData) return ERR_INTEGRITY;
-        if (sr.pbStrip) {
-            std::memcpy(sr.pbStrip, pbData, cbRows);
-            pbData = sr.pbStrip;
-        }
         *ppbRows = pbData;
         return 0;
     }
 }
 
-// Undoes the horizontal predictor and the reversed bit order in the strip buffer.
+// Undoes the horizontal predictor in the strip buffer.
 void PrepareRows(const STRIPREADER& sr, ULONG cRows) {
+    if (sr.pti->ulPredictor != 2) return;
     ULONG cb = cRows * sr.cbRow;
-    if (sr.pti->ulPredictor == 2) {
-        for (PBYTE pbRow = sr.pbStrip; pbRow < sr.pbStrip + cb; pbRow += sr.cbRow) {
-            for (ULONG i = 1; i < sr.cbRow; i++) pbRow[i] = (BYTE)(pbRow[i] + pbRow[i - 1]);
-        }
-    }
-    if (sr.pti->ulFillOrder == 2 && sr.pti->cBits < 8) {
-        for (ULONG i = 0; i < cb; i++) sr.pbStrip[i] = ReverseBits(sr.pbStrip[i]);
+    for (PBYTE pbRow = sr.pbStrip; pbRow < sr.pbStrip + cb; pbRow += sr.cbRow) {
+        for (ULONG i = 1; i < sr.cbRow; i++) pbRow[i] = (BYTE)(pbRow[i] + pbRow[i - 1]);
     }
 }
 
@@ -117,22 +109,47 @@ LONG ReadStrips(STRIPREADER& sr) {
     return 0;
 }
 
+// With FillOrder 2 every stored byte, coded or not, has its first bit in the least significant
+// place. The strips are read from a copy of the bytes turned round, so that the decoders and
+// the row copy see the usual order; the directory and its arrays stay where they are.
+LONG ReverseStoredBytes(const BYTE* pb, ULONG cb, PBYTE* ppbReversed) {
+    PVOID pv;
+    APIRET rc = DosAllocMem(&pv, cb, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    if (rc) return (LONG)rc;
+    PBYTE pbReversed = static_cast<PBYTE>(pv);
+    BYTE abReversed[256];
+    for (ULONG i = 0; i < 256; i++) abReversed[i] = ReverseBits((BYTE)i);
+    for (ULONG i = 0; i < cb; i++) pbReversed[i] = abReversed[pb[i]];
+    *ppbReversed = pbReversed;
+    return 0;
+}
+
+LONG AllocateStripBuffer(STRIPREADER& sr) {
+    uint64_t cbStrip = (uint64_t)sr.cbRow * sr.pti->cRowsPerStrip;
+    if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+    sr.cbStrip = (ULONG)cbStrip;
+    PVOID pv;
+    APIRET rc = DosAllocMem(&pv, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    if (rc) return (LONG)rc;
+    sr.pbStrip = static_cast<PBYTE>(pv);
+    return 0;
+}
+
 }  // namespace
 
 LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd) {
     STRIPREADER sr = {pb, cb, &ti, 0, nullptr, 0, pbmd};
     sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
-    bool fCoded = ti.ulCompression != TIFF_COMPRESSION_NONE;
-    if ((fCoded && !DecodesIntoBlock(ti)) || (ti.ulFillOrder == 2 && ti.cBits < 8)) {
-        uint64_t cbStrip = (uint64_t)sr.cbRow * ti.cRowsPerStrip;
-        if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
-        sr.cbStrip = (ULONG)cbStrip;
-        PVOID pv;
-        APIRET rc = DosAllocMem(&pv, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE);
-        if (rc) return (LONG)rc;
-        sr.pbStrip = static_cast<PBYTE>(pv);
+    PBYTE pbReversed = nullptr;
+    LONG rc = 0;
+    if (ti.ulFillOrder == 2) {
+        rc = ReverseStoredBytes(pb, cb, &pbReversed);
+        sr.pb = pbReversed;
     }
-    LONG rc = ReadStrips(sr);
+    bool fCoded = ti.ulCompression != TIFF_COMPRESSION_NONE;
+    if (!rc && fCoded && !DecodesIntoBlock(ti)) rc = AllocateStripBuffer(sr);
+    if (!rc) rc = ReadStrips(sr);
     if (sr.pbStrip) DosFreeMem(sr.pbStrip);
+    if (pbReversed) DosFreeMem(pbReversed);
     return rc;
 }

@@ -104,18 +104,6 @@ TEST(TiffRead, SubByteRowsStartOnByteBoundaries) {
     EXPECT_EQ(r.Rows(), (Bytes{0, 1, 2, 3, 2, 1}));
 }
 
-TEST(TiffRead, FillOrderTwoPutsTheFirstPixelInTheLowBits) {
-    // Bit-reversed bytes: 0x1B reversed is 0xD8, 0xE4 is 0x27.
-    for (ULONG ulFill : {1u, 2u}) {
-        TiffFile tf = GreyFile(4, 1, 2, Bytes{ulFill == 2 ? (BYTE)0xD8 : (BYTE)0x1B});
-        tf.Short(266, {ulFill});
-        ReadResult r;
-        Read(tf.Build(), r);
-        ASSERT_EQ(r.rc, 0);
-        EXPECT_EQ(r.Rows(), (Bytes{0, 1, 2, 3})) << ulFill;
-    }
-}
-
 // An 8-bit grey file of one strip with the given compression and strip bytes.
 TiffFile CodedGrey(ULONG cx, ULONG cy, ULONG ulCompression, const Bytes& abStrip, bool fBig = false) {
     TiffFile tf = GreyFile(cx, cy, 8, abStrip, fBig);
@@ -139,6 +127,51 @@ Bytes Differences(const Bytes& ab, ULONG cbRow) {
         if (i % cbRow) abOut[i] = (BYTE)(ab[i] - ab[i - 1]);
     }
     return abOut;
+}
+
+// Packs one byte per pixel into rows of cBits-bit values, the first pixel in the high bits.
+Bytes PackRows(const Bytes& abPixels, ULONG cx, ULONG cBits) {
+    ULONG cbRow = (cx * cBits + 7) / 8;
+    Bytes ab(abPixels.size() / cx * cbRow, 0);
+    for (size_t i = 0; i < abPixels.size(); i++) {
+        size_t ulBit = i / cx * cbRow * 8 + i % cx * cBits;
+        ab[ulBit / 8] |= (BYTE)(abPixels[i] << (8 - cBits) >> (ulBit % 8));
+    }
+    return ab;
+}
+
+BYTE Reversed(BYTE b) {
+    BYTE bOut = 0;
+    for (int k = 0; k < 8; k++) bOut |= (BYTE)(((b >> k) & 1) << (7 - k));
+    return bOut;
+}
+
+// With FillOrder 2 every stored byte, coded or not, holds its bits in the reverse order, as the
+// TIFF library writes and reads such files: the bytes are turned round before decoding.
+TEST(TiffRead, FillOrderTwoReversesTheBitsOfEveryStoredByte) {
+    const ULONG cx = 13, cy = 5;
+    struct Case { const char* pszName; ULONG cBits, ulCompression; } aCases[] = {
+        {"2 bits", 2, 1}, {"8 bits", 8, 1}, {"8 bits LZW", 8, 5}, {"4 bits PackBits", 4, 32773},
+        {"8 bits PackBits", 8, 32773}, {"1 bit LZW", 1, 5},
+    };
+    for (const Case& c : aCases) {
+        Bytes abPicture = Noise(cx * cy, 1u << c.cBits, c.cBits);
+        Bytes abRows = PackRows(abPicture, cx, c.cBits);
+        ULONG cbRow = (ULONG)abRows.size() / cy;
+        Bytes abStrip = c.ulCompression == 5       ? EncodeLzw(abRows)
+                        : c.ulCompression == 32773 ? PackBitsRows(abRows, cbRow)
+                                                   : abRows;
+        for (ULONG ulFill : {1u, 2u}) {
+            Bytes abStored = abStrip;
+            if (ulFill == 2) std::transform(abStored.begin(), abStored.end(), abStored.begin(), Reversed);
+            TiffFile tf = GreyFile(cx, cy, c.cBits, abStored);
+            tf.Short(259, {c.ulCompression}).Short(266, {ulFill});
+            ReadResult r;
+            Read(tf.Build(), r);
+            ASSERT_EQ(r.rc, 0) << c.pszName << ", fill order " << ulFill;
+            EXPECT_EQ(r.Rows(), abPicture) << c.pszName << ", fill order " << ulFill;
+        }
+    }
 }
 
 TEST(TiffRead, CodedStripsWithAndWithoutThePredictor) {
@@ -225,7 +258,6 @@ TEST(TiffRead, RefusesWhatItCannotShowAndWhatDoesNotFit) {
         {"floating point predictor", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(259, {5}).Short(317, {3}); }},
         {"RGB with one sample", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(262, {2}); }},
         {"YCbCr", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(262, {6}); }},
-        {"fill order 2 in coded 1-bit data", ERR_UNSUPPORTED, [](TiffFile& t) { t.Short(258, {1}).Short(259, {32773}).Short(266, {2}); }},
         {"0 bits", ERR_INTEGRITY, [](TiffFile& t) { t.Short(258, {0}); }},
         {"width 0", ERR_INTEGRITY, [](TiffFile& t) { t.Long(256, {0}); }},
         {"height absent", ERR_INTEGRITY, [](TiffFile& t) { t.Remove(257); }},
