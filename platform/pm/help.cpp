@@ -190,7 +190,7 @@ MRESULT KeysHelp(HWND hwnd, HelpInstance* hi) {
     return id ? DisplayPanel(hwnd, hi, id) : HelpForWindow(hwnd, hi, 0, 0, true);
 }
 
-MRESULT EXPENTRY_HelpProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     HelpInstance* hi = InstanceOf(hwnd);
     if (hi == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
@@ -228,7 +228,7 @@ MRESULT EXPENTRY_HelpProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 bool RegisterHelpClass(HAB hab) {
-    return FindClass(kHelpClass) != nullptr || WinRegisterClass(hab, kHelpClass, EXPENTRY_HelpProc, 0, sizeof(void*));
+    return FindClass(kHelpClass) != nullptr || WinRegisterClass(hab, kHelpClass, HelpInstanceProc, 0, sizeof(void*));
 }
 
 ULONG Fail(PHELPINIT phi, ULONG code, HelpInstance* hi) {

@@ -159,11 +159,13 @@ ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault
     }
     if (pszKey != nullptr) value = value.substr(0, strnlen(value.data(), value.size()));
     auto* out = static_cast<char*>(pBuffer);
-    if (pszKey == nullptr) {   // a name list keeps its zeros; cut to the buffer with two zeros
+    if (pszKey == nullptr) {   // a name list keeps its zeros; a cut list still ends with two
         size_t cb = std::min<size_t>(value.size(), cchBufferMax);
         std::memcpy(out, value.data(), cb);
-        if (cb == cchBufferMax) out[cb - 1] = '\0';
-        if (cb >= 2 && cb == cchBufferMax) out[cb - 2] = '\0';
+        if (cb < value.size()) {
+            out[cb - 1] = '\0';
+            if (cb >= 2) out[cb - 2] = '\0';
+        }
         return static_cast<ULONG>(cb);
     }
     size_t cch = std::min<size_t>(value.size(), cchBufferMax - 1);
