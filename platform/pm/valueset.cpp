@@ -14,7 +14,7 @@ constexpr USHORT kTypeBits = VIA_BITMAP | VIA_ICON | VIA_TEXT | VIA_RGB | VIA_CO
 
 struct Item {
     USHORT attr = 0;
-    ULONG value = 0;
+    uintptr_t value = 0;   // a colour, or a bitmap or pointer handle
     std::string text;
 };
 
@@ -89,7 +89,9 @@ void ValueSetWidget::DrawItem(QPainter& p, int r, int c) {
         if (drawn) return;
     }
     if (it.attr & VIA_COLORINDEX) p.fillRect(rc, ColorOfIndex(0, static_cast<LONG>(it.value)));
-    else if (it.attr & VIA_RGB) p.fillRect(rc, QColor::fromRgb(it.value & 0xFFFFFF));
+    else if (it.attr & VIA_RGB) p.fillRect(rc, QColor::fromRgb(static_cast<QRgb>(it.value & 0xFFFFFF)));
+    else if (it.attr & VIA_BITMAP) p.drawImage(rc, ImageOfBitmap(static_cast<HBITMAP>(it.value)));
+    else if (it.attr & VIA_ICON) IconOfPointer(static_cast<HPOINTER>(it.value)).paint(&p, rc);
     else if (it.attr & VIA_TEXT) p.drawText(rc, Qt::AlignCenter, QString::fromLatin1(it.text.c_str()));
 }
 
@@ -161,12 +163,12 @@ MRESULT ValueSetCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* h
     case VM_SETITEM: {
         if (!valid) return MRFROMLONG(FALSE);
         Item& it = vs->At(r, c);
-        it.value = ULONGFROMMP(mp2);
+        it.value = reinterpret_cast<uintptr_t>(mp2);
         if ((it.attr & VIA_TEXT) && mp2) it.text = static_cast<PCSZ>(mp2);
         vs->update(vs->CellRect(r, c).adjusted(-3, -3, 3, 3));
         return MRFROMLONG(TRUE);
     }
-    case VM_QUERYITEM: return valid ? MRFROMLONG(static_cast<LONG>(vs->At(r, c).value)) : nullptr;
+    case VM_QUERYITEM: return valid ? reinterpret_cast<MRESULT>(vs->At(r, c).value) : nullptr;
     case VM_SETITEMATTR: {
         if (!valid) return MRFROMLONG(FALSE);
         Item& it = vs->At(r, c);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,14 +18,17 @@ int main(int argc, char** argv) {
         return 77;
     }
     if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (getenv("XDG_RUNTIME_DIR") == nullptr) {
-        static char dir[] = "/tmp/pmtest-xdg-XXXXXX";
-        if (mkdtemp(dir)) setenv("XDG_RUNTIME_DIR", dir, 1);
-    }
+    static char runtime[] = "/tmp/pmtest-xdg-XXXXXX";
+    bool ownRuntime = getenv("XDG_RUNTIME_DIR") == nullptr && mkdtemp(runtime) != nullptr;
+    if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime, 1);
     static char config[] = "/tmp/pmtest-config-XXXXXX";   // the user profile of these tests
     if (mkdtemp(config)) setenv("XDG_CONFIG_HOME", config, 1);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     pmtest::Hab();
-    return RUN_ALL_TESTS();
+    int rc = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(config, ec);   // the scratch profile goes with the run
+    if (ownRuntime) std::filesystem::remove_all(runtime, ec);
+    return rc;
 }
