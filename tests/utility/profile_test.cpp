@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/pm/pm.h"
 
@@ -88,4 +90,24 @@ TEST(UserProfile, ADamagedFileIsSetAside) {
     EXPECT_EQ(PrfQueryProfileString(HINI_PROFILE, "APP", "B", nullptr, buf, sizeof buf), 2u);
     std::remove((path + ".corrupt").c_str());
     PrfWriteProfileData(HINI_PROFILE, "APP", nullptr, nullptr, 0);
+}
+
+TEST(UserProfile, WritesFromSeveralThreadsAreAllKept) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 25; ++i) {
+                std::string key = std::to_string(t) + "." + std::to_string(i);
+                PrfWriteProfileString(HINI_PROFILE, "THREADS", key.c_str(), key.c_str());
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 4; ++t)
+        for (int i = 0; i < 25; ++i) {
+            std::string key = std::to_string(t) + "." + std::to_string(i);
+            char buf[16] = "";
+            PrfQueryProfileString(HINI_PROFILE, "THREADS", key.c_str(), "lost", buf, sizeof buf);
+            EXPECT_EQ(key, buf);
+        }
+    PrfWriteProfileData(HINI_PROFILE, "THREADS", nullptr, nullptr, 0);
 }
