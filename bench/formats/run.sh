@@ -7,6 +7,8 @@
 #   BUILD_DIR   the build tree with tools/lumivane-convert (default: build); the test pictures
 #               are made once in BUILD_DIR/bench-pictures
 #   TASK_FILTER an extended regular expression choosing tasks by name (default: all)
+#   RUNS        runs per command (default 7); BASELINE another lumivane-convert (an older build)
+#               run in the same hyperfine run, its ratios printed under the name "baseline"
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../../build}")
@@ -20,7 +22,7 @@ command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/deps.sh
 cd "$pictures"
 
 tasks=$(grep -hv '^#' "$here"/tasks*.tsv | grep -v '^$' | cut -f1 | awk '!seen[$0]++' | grep -E -- "$filter" || true)
-printf '%-24s %-12s %10s %10s %8s\n' task peer "lumivane" "peer" ratio
+printf '%-24s %-20s %10s %10s %8s\n' task peer "lumivane" "peer" ratio
 while IFS= read -r task; do
   [ -n "$task" ] || continue
   names=() commands=()
@@ -32,6 +34,10 @@ while IFS= read -r task; do
     fi
     names+=("$name")
     commands+=("${command//\{lumi\}/$lumi}")
+    if [ "$name" = lumivane ] && [ -n "${BASELINE:-}" ]; then
+      names+=(baseline)
+      commands+=("${command//\{lumi\}/$BASELINE}")
+    fi
   done < <(grep -hv '^#' "$here"/tasks*.tsv)
   json=$(mktemp)
   args=()
@@ -42,8 +48,11 @@ import json, sys
 task, path = sys.argv[1], sys.argv[2]
 results = {r["command"]: r["median"] for r in json.load(open(path))["results"]}
 ours = results.pop("lumivane")
+baseline = results.pop("baseline", None)
 for peer, median in results.items():
-    print(f"{task:<24} {peer:<12} {ours*1000:8.1f}ms {median*1000:8.1f}ms {ours/median:8.2f}")
+    print(f"{task:<24} {peer:<20} {ours*1000:8.1f}ms {median*1000:8.1f}ms {ours/median:8.2f}")
+    if baseline is not None:
+        print(f"{task:<24} {peer + ' (base)':<20} {baseline*1000:8.1f}ms {median*1000:8.1f}ms {baseline/median:8.2f}")
 PY
   rm -f "$json"
 done <<< "$tasks"
