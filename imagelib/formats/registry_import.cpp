@@ -1,4 +1,4 @@
-// IMPORTBITMAP: reads a whole file, recognises it by its first bytes and hands it to its reader.
+// IMPORTBITMAP: recognises a file by its first bytes and hands it to its reader.
 #include <cstring>
 #include "imagelib/formats/bmp.h"
 #include "imagelib/formats/registry.h"
