@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -101,8 +102,50 @@ void MakeModal(Window* w, bool modal) {
 }
 }  // namespace
 
+namespace {
+// The controls of the group holding w: from the nearest WS_GROUP control at or before it up to
+// the next WS_GROUP control.
+std::vector<Window*> GroupOf(Window* w) {
+    std::vector<Window*> all = SiblingsInOrder(w->parent), group;
+    size_t i = std::find(all.begin(), all.end(), w) - all.begin();
+    size_t start = i;
+    while (start > 0 && start < all.size() && !(all[start]->style & WS_GROUP)) --start;
+    for (size_t k = start; k < all.size(); ++k) {
+        if (k > start && (all[k]->style & WS_GROUP)) break;
+        group.push_back(all[k]);
+    }
+    return group;
+}
+
+bool Focusable(Window* k) {
+    return k->widget && k->widget->focusPolicy() != Qt::NoFocus && WinIsWindowEnabled(k->handle) && WinIsWindowVisible(k->handle);
+}
+
+// Arrow keys move within a group of buttons, wrapping at its ends; an automatic radio button
+// reached this way is checked, as a click would.
+bool MoveInGroup(Window* fw, int step) {
+    bool isButton = fw->cls->kind == Kind::Button && (fw->style & BS_PRIMARYSTYLES) != BS_PUSHBUTTON;
+    if (!isButton) return false;
+    std::vector<Window*> group = GroupOf(fw);
+    size_t n = group.size(), at = std::find(group.begin(), group.end(), fw) - group.begin();
+    for (size_t k = 1; k < n; ++k) {
+        Window* next = group[(at + n + static_cast<size_t>(step) * k) % n];
+        if (!Focusable(next)) continue;
+        next->widget->setFocus(Qt::TabFocusReason);
+        if ((next->style & BS_PRIMARYSTYLES) == BS_AUTORADIOBUTTON) Send(next, BM_CLICK, MPFROMSHORT(FALSE));
+        return true;
+    }
+    return true;
+}
+}  // namespace
+
 bool HandleDialogKey(Window* dlg, int qtKey, Qt::KeyboardModifiers mods, QWidget* focus) {
     if (mods & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (qtKey == Qt::Key_Up || qtKey == Qt::Key_Down || qtKey == Qt::Key_Left || qtKey == Qt::Key_Right) {
+        Window* fw = WindowOfWidget(focus);
+        if (fw == nullptr || fw->parent != dlg) return false;
+        return MoveInGroup(fw, (qtKey == Qt::Key_Up || qtKey == Qt::Key_Left) ? -1 : 1);
+    }
     if (qtKey == Qt::Key_Escape) {
         WinPostMsg(dlg->handle, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return true;

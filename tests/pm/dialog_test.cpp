@@ -173,3 +173,33 @@ TEST(MessageBox, PostedMessagesRunWhileTheBoxIsOpen) {
     for (LONG i = 0; i < 3; ++i) EXPECT_EQ(LONGFROMMP(got[static_cast<size_t>(i)].mp1), i);
     WinDestroyWindow(target);
 }
+
+TEST(Dialog, ArrowKeysMoveThroughARadioGroupAndCheckWhatTheyReach) {
+    static const DLGTITEM kRadios[] = {
+        {WC_FRAME, "Preferences", FS_DLGBORDER, 0, 0, 160, 80, 350, FCF_TITLEBAR | FCF_DLGBORDER, nullptr},
+        {WC_BUTTON, "Standard", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 8, 50, 60, 10, 351, 0, nullptr},
+        {WC_BUTTON, "Alternative", WS_VISIBLE | BS_AUTORADIOBUTTON, 8, 40, 60, 10, 352, 0, nullptr},
+        {WC_BUTTON, "Full path name", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 80, 50, 60, 10, 354, 0, nullptr},
+        {WC_BUTTON, "~OK", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 8, 6, 40, 14, DID_OK, 0, nullptr},
+    };
+    static const DLGTEMPLATE kTemplate = {5, kRadios};
+    HWND dlg = WinCreateDlg(HWND_DESKTOP, Owner(), nullptr, &kTemplate, nullptr);
+    WinCheckButton(dlg, 351, 1);
+    WinCheckButton(dlg, 354, 1);
+    USHORT afterDown = 0, afterWrap = 0, otherGroup = 0;
+    WhenModal([&](QWidget* w) {
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->text() == "Standard") b->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Down);
+        afterDown = WinQueryButtonCheckstate(dlg, 352);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Down);
+        afterWrap = WinQueryButtonCheckstate(dlg, 351);
+        otherGroup = WinQueryButtonCheckstate(dlg, 354);
+        WinDismissDlg(dlg, DID_OK);
+    });
+    WinProcessDlg(dlg);
+    EXPECT_EQ(afterDown, 1);
+    EXPECT_EQ(afterWrap, 1) << "the group wraps";
+    EXPECT_EQ(otherGroup, 1) << "the next group keeps its choice";
+    WinDestroyWindow(dlg);
+}
