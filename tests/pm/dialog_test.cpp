@@ -105,14 +105,16 @@ TEST(Dialog, HelpButtonAsksTheOwnersHelpInstance) {
     EXPECT_EQ(WinQueryHelpInstance(Owner()), help);
     Log().clear();
     HWND dlg = WinLoadDlg(HWND_DESKTOP, Owner(), SaveAsProc, Module(), 800, nullptr);
-    WhenModal([dlg](QWidget*) {
+    WhenModal([dlg](QWidget* w) {
         WinSendDlgItemMsg(dlg, 3, BM_CLICK, nullptr, nullptr);
         PumpUntil([] { return !LogOf(HM_PMHELPREQUEST).empty(); }, 1000);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F1);
         WinDismissDlg(dlg, DID_CANCEL);
     });
     WinProcessDlg(dlg);
     std::vector<Received> asks = LogOf(HM_PMHELPREQUEST);
-    ASSERT_EQ(asks.size(), 1u);
+    ASSERT_EQ(asks.size(), 2u) << "the help button, then F1";
+    EXPECT_EQ(HWNDFROMMP(asks[1].mp1), dlg);
     EXPECT_EQ(asks[0].hwnd, help);
     EXPECT_EQ(HWNDFROMMP(asks[0].mp1), dlg);
     EXPECT_EQ(WinQueryWindowUShort(dlg, QWS_ID), 800);

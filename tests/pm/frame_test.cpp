@@ -258,3 +258,17 @@ TEST_F(FrameFixture, FrameTextIsTheWindowTitle) {
     mkdir(dir.c_str(), 0755);
     EXPECT_TRUE(PmSaveWindowImage(frame, (dir + "/pm_frame.png").c_str()));
 }
+
+TEST_F(FrameFixture, HelpCommandsGoToTheFramesHelpInstance) {
+    HWND help = WinCreateWindow(HWND_OBJECT, RecordingClass(), nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+    PmSetHelpInstance(frame, help);
+    Log().clear();
+    WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(SC_HELPINDEX), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_HELPEXTENDED), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    ASSERT_TRUE(PumpUntil([] { return !LogOf(HM_EXT_HELP).empty(); }));
+    ASSERT_EQ(LogOf(HM_HELP_INDEX).size(), 1u);
+    EXPECT_EQ(LogOf(HM_HELP_INDEX)[0].hwnd, help);
+    EXPECT_EQ(HWNDFROMMP(LogOf(HM_EXT_HELP)[0].mp1), frame);
+    EXPECT_TRUE(LogOf(WM_COMMAND).empty()) << "the client does not see the help manager's commands";
+    WinDestroyWindow(help);
+}
