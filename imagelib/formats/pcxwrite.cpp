@@ -20,6 +20,13 @@ ULONG OutputBits(const BITMAPDATAHEADER* pbmd) {
     return pbmd->bmp2.cclrUsed <= 16 ? 4 : 8;
 }
 
+inline ULONG EvenLineBytes(ULONG cBits, ULONG cx) { return (ULONG)(((uint64_t)cBits * cx + 7) / 8 + 1) & ~1u; }
+
+// The last column, the last row and the bytes per line are 16-bit header fields.
+bool HeaderDescribes(const BITMAPDATAHEADER* pbmd, ULONG cBits) {
+    return pbmd->bmp2.cx <= 0x10000 && pbmd->bmp2.cy <= 0x10000 && EvenLineBytes(cBits, pbmd->bmp2.cx) <= 0xFFFF;
+}
+
 inline bool IsWhite(RGB2 rgb) { return rgb.bRed == 255 && rgb.bGreen == 255 && rgb.bBlue == 255; }
 
 // A 1-bit file has no palette of its own: bit 1 is white. Each pixel becomes 1 exactly when its
@@ -67,7 +74,6 @@ void PutPaletteEntry(PBYTE pb, RGB2 rgb) {
 
 void WriteHeader(const BITMAPDATAHEADER* pbmd, ULONG cBits, PBYTE pb) {
     ULONG cColors = pbmd->bmp2.cclrUsed;
-    ULONG cbRow = (cBits * pbmd->bmp2.cx + 7) / 8;
     pb[0] = 0x0A;
     pb[1] = cColors > 16 ? 5 : 2;
     pb[2] = 1;
@@ -83,7 +89,7 @@ void WriteHeader(const BITMAPDATAHEADER* pbmd, ULONG cBits, PBYTE pb) {
             PutPaletteEntry(pb + 16 + 3 * i, pbmd->argbColor[i]);
     }
     pb[65] = 1;
-    PutWord(pb + 66, (cbRow + 1) & ~1u);
+    PutWord(pb + 66, EvenLineBytes(cBits, pbmd->bmp2.cx));
     PutWord(pb + 68, 1);
 }
 
@@ -97,6 +103,8 @@ void WriteTrailer(const BITMAPDATAHEADER* pbmd, PBYTE pb) {
 
 LONG WritePCX(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     ULONG cBits = OutputBits(pbmd);
+    if (!HeaderDescribes(pbmd, cBits))
+        return ERR_UNSUPPORTED;
     bool fTrailer = pbmd->bmp2.cclrUsed > 16;
     const BYTE* pbRows;
     PBYTE pbTemp;

@@ -155,6 +155,39 @@ TEST(PcxWriterMono, BitIsSetExactlyForWhitePixels) {
     }
 }
 
+// The header holds the last column and row and the bytes per line in 16 bits: a picture they
+// cannot describe is refused, never written as a file of another size.
+TEST(PcxWriterSize, PicturesBeyondTheHeaderFieldsAreRefused) {
+    struct { ULONG cx, cy, cColors, ulMode; bool fFits; } cases[] = {
+        {65534, 1, 256, MODE_COLOR, true},  {65535, 1, 256, MODE_COLOR, false},
+        {65536, 1, 16, MODE_COLOR, true},   {65537, 1, 2, MODE_MONO, false},
+        {1, 65536, 256, MODE_COLOR, true},  {1, 65537, 256, MODE_COLOR, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));
+        Block b;
+        std::vector<RGB2> palette = c.ulMode == MODE_MONO ? std::vector<RGB2>{black, white} : Palette(c.cColors);
+        MakeBlock(c.cx, c.cy, palette, c.ulMode, [&](ULONG x, ULONG y) { return (x + y) % c.cColors; }, &b);
+        PVOID pv = reinterpret_cast<PVOID>(uintptr_t(1));
+        ULONG cb = 7;
+        LONG rc = WritePCX(b.pbmd, &pv, &cb);
+        if (!c.fFits) {
+            EXPECT_EQ(rc, ERR_UNSUPPORTED);
+            EXPECT_EQ(pv, reinterpret_cast<PVOID>(uintptr_t(1)));
+            EXPECT_EQ(cb, 7u);
+            if (rc == 0)
+                DosFreeMem(pv);
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        Bytes file(static_cast<PBYTE>(pv), static_cast<PBYTE>(pv) + cb);
+        DosFreeMem(pv);
+        ReadResult r;
+        ReadWith(ReadPCX, file, &r);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(RgbOf(r.pbmd), RgbOf(b.pbmd));
+    }
+}
+
 // What our writer produces, another program reads to the same pixels. Pillow reads no 4-bit
 // single-plane files and ImageMagick shows 1-bit files inverted, so each depth has its reader.
 const char* const pszPillow = PCX_TEST_PYTHON
