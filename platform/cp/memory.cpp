@@ -100,8 +100,10 @@ void* MapLarge(size_t cb, int prot) {
 
 void* MapObject(size_t cb, bool fCommit, ULONG flAccess) {
     const int prot = fCommit ? ProtectionOf(flAccess) : PROT_NONE;
-    if (fCommit && cb >= kLargePage) return MapLarge(cb, prot);
-    return mmap(nullptr, cb, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p = fCommit && cb >= kLargePage ? MapLarge(cb, prot) : MAP_FAILED;
+    // Where the room to align is not to be had, the object is mapped as it comes.
+    if (p == MAP_FAILED) p = mmap(nullptr, cb, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p;
 }
 
 APIRET CheckSetFlags(ULONG flag) {
