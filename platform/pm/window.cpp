@@ -332,6 +332,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinEndPaint(hps);
         return nullptr;
     }
+    case WM_MOUSEMOVE:
+        // The pointer is the arrow unless the window's own procedure sets another one.
+        if (w->widget && w->widget->testAttribute(Qt::WA_SetCursor)) w->widget->unsetCursor();
+        return MRFROMLONG(TRUE);
     case WM_SETWINDOWPARAMS: {
         auto* wp = static_cast<PWNDPARAMS>(mp1);
         if (wp && (wp->fsStatus & WPM_TEXT)) w->text = wp->pszText ? wp->pszText : "";
