@@ -28,6 +28,10 @@ void CopyPixels(const BYTE* pbSource, PBYTE pbDest, ULONG cxSource, ULONG cxDest
 ULONG FindNearestColor(BYTE bRed, BYTE bGreen, BYTE bBlue, const RGB2* prgb, ULONG cColors);
 
 void CompactPalette(PBITMAPDATAHEADER pbmd);
+// CompactPalette for a caller that already knows how many pixels use each index (a decoder
+// that counted its runs, say): paulCounts[i] for i below cclrUsed must be exact, since an
+// index counted as unused is dropped. Saves the counting pass over the pixels.
+void CompactPaletteCounted(PBITMAPDATAHEADER pbmd, const ULONG* paulCounts);
 void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts);
 void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, const BYTE* pbTable);
 // Caps the instruction set the pixel passes may use, so that tests and benchmarks reach every

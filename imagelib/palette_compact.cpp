@@ -38,13 +38,17 @@ static ULONG RankByUsage(const ULONG* paulCounts, ULONG cEntries, PBYTE pbRank, 
 }
 
 void CompactPalette(PBITMAPDATAHEADER pbmd) {
-    ULONG cEntries = std::min<ULONG>(pbmd->bmp2.cclrUsed, 256);
-    if (cEntries < 2) return;
-
+    if (pbmd->bmp2.cclrUsed < 2) return;
     // Count once under the old indices; a merged colour's count is the sum of its duplicates.
     // This gives the same palette and pixels as translating the duplicates away first.
     ULONG aulOld[256] = {};
     CountPixels(BlockPixels(pbmd), pbmd->bmp2.cx, pbmd->bmp2.cy, aulOld);
+    CompactPaletteCounted(pbmd, aulOld);
+}
+
+void CompactPaletteCounted(PBITMAPDATAHEADER pbmd, const ULONG* paulCounts) {
+    ULONG cEntries = std::min<ULONG>(pbmd->bmp2.cclrUsed, 256);
+    if (cEntries < 2) return;
 
     BYTE abMerge[256];
     RGB2 argbDistinct[256];
@@ -55,7 +59,7 @@ void CompactPalette(PBITMAPDATAHEADER pbmd) {
         for (ULONG i = 0; i < cEntries; ++i) abMerge[i] = (BYTE)i;
     }
     ULONG aulCounts[256] = {};
-    for (ULONG i = 0; i < cEntries; ++i) aulCounts[abMerge[i]] += aulOld[i];
+    for (ULONG i = 0; i < cEntries; ++i) aulCounts[abMerge[i]] += paulCounts[i];
 
     BYTE abRank[256] = {}, abByRank[256];
     ULONG cKept = RankByUsage(aulCounts, cDistinct, abRank, abByRank);

@@ -125,12 +125,37 @@ void BM_CompactPalette(benchmark::State& state) {
     DosFreeMem(pbmd);
 }
 
+// The same with the counts handed in, as a decoder that counted its runs would: what is left
+// is the ranking and one translation.
+void BM_CompactPaletteCounted(benchmark::State& state) {
+    std::vector<BYTE> pixels = Picture((int)state.range(0)), order = Shuffled256();
+    if (pixels.empty()) return state.SkipWithError("LUMIVANE_CORE_PICTURE not set");
+    PBITMAPDATAHEADER pbmd = nullptr;
+    if (AllocateBlock(kCx, kCy, &pbmd) != 0) return state.SkipWithError("allocation failed");
+    RGB2 argb[256];
+    for (int i = 0; i < 256; ++i) argb[i] = RGB2{order[i], (BYTE)i, (BYTE)(255 - i), 0};
+    ULONG aulCounts[256] = {};
+    CountPixels(pixels.data(), kCx, kCy, aulCounts);
+    for (auto _ : state) {
+        state.PauseTiming();
+        memcpy(BlockPixels(pbmd), pixels.data(), kBytes);
+        memcpy(pbmd->argbColor, argb, sizeof argb);
+        pbmd->bmp2.cclrUsed = 256;
+        state.ResumeTiming();
+        CompactPaletteCounted(pbmd, aulCounts);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state);
+    DosFreeMem(pbmd);
+}
+
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPixels)->ArgName("inset")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslatePixels)->ArgNames({"content", "level"})->ArgsProduct({{0, 3}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountPixels)->ArgName("content")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactPalette)->ArgName("content")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactPaletteCounted)->ArgName("content")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

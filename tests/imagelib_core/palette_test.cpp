@@ -78,15 +78,22 @@ TEST(CompactPalette, OrdersSeveralColoursByCount) {
 
 TEST(CompactPalette, MergesDuplicatesAndSumsTheirCounts) {
     // Colour A at 0 and 5 (2 + 2 pixels) against B with 3: merged, A is the most frequent.
+    // Both with the counting pass and with the counts handed in by the caller.
     std::vector<RGB2> palette = {Rgb(9, 9, 1), Rgb(1, 1, 1), Rgb(200, 0, 0), Rgb(2, 2, 2), Rgb(3, 3, 3), Rgb(9, 9, 1)};
     const BYTE abPixels[7] = {0, 5, 2, 0, 2, 5, 2};
-    Block b = MakeBlock(7, 1, palette, [&](ULONG x, ULONG) { return abPixels[x]; });
-    CompactPalette(b.get());
-    ASSERT_EQ(2u, b->bmp2.cclrUsed);
-    EXPECT_EQ(Rgb(9, 9, 1), b->argbColor[0]);
-    EXPECT_EQ(Rgb(200, 0, 0), b->argbColor[1]);
-    const BYTE abWanted[7] = {0, 0, 1, 0, 1, 0, 1};
-    for (ULONG x = 0; x < 7; ++x) EXPECT_EQ(abWanted[x], Pixel(b.get(), x, 0)) << x;
+    const ULONG aulCounts[6] = {2, 0, 3, 0, 0, 2};
+    for (bool fCounted : {false, true}) {
+        Block b = MakeBlock(7, 1, palette, [&](ULONG x, ULONG) { return abPixels[x]; });
+        if (fCounted)
+            CompactPaletteCounted(b.get(), aulCounts);
+        else
+            CompactPalette(b.get());
+        ASSERT_EQ(2u, b->bmp2.cclrUsed) << fCounted;
+        EXPECT_EQ(Rgb(9, 9, 1), b->argbColor[0]) << fCounted;
+        EXPECT_EQ(Rgb(200, 0, 0), b->argbColor[1]) << fCounted;
+        const BYTE abWanted[7] = {0, 0, 1, 0, 1, 0, 1};
+        for (ULONG x = 0; x < 7; ++x) EXPECT_EQ(abWanted[x], Pixel(b.get(), x, 0)) << x << " " << fCounted;
+    }
 }
 
 // Unsorted palettes, with and without duplicates, some entries unused: every pixel keeps its
@@ -113,7 +120,9 @@ TEST(CompactPalette, KeepsEveryPixelsColourOnUnsortedPalettes) {
         EXPECT_EQ(distinct.size(), b->bmp2.cclrUsed) << "seed " << uSeed;
         for (ULONG i = 0; i < b->bmp2.cclrUsed; ++i) {
             EXPECT_NE(0u, aulCounts[i]);
-            if (i > 0) EXPECT_GE(aulCounts[i - 1], aulCounts[i]) << "seed " << uSeed << " entry " << i;
+            if (i > 0) {
+                EXPECT_GE(aulCounts[i - 1], aulCounts[i]) << "seed " << uSeed << " entry " << i;
+            }
         }
     }
 }
