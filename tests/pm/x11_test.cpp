@@ -50,6 +50,16 @@ TEST(X11, FrameDialogAndMessageBoxRunAsRealWindows) {
     char text[32];
     WinQueryDlgItemText(dlg, 10, sizeof text, text);
     EXPECT_STREQ(text, "PICTURE");
+
+    // Run again, as the program runs its loaded dialogs.
+    WinSetWindowUShort(dlg, QWS_FLAGS, static_cast<USHORT>(WinQueryWindowUShort(dlg, QWS_FLAGS) & ~0x0030));
+    bool exposedAgain = false;
+    WhenModal([&](QWidget* w) {
+        exposedAgain = PumpUntil([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 2000);
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_CANCEL));
+    EXPECT_TRUE(exposedAgain);
     WinDestroyWindow(dlg);
 
     WhenModal([](QWidget* w) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Return); });
