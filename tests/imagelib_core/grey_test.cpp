@@ -11,17 +11,16 @@ BYTE Level(RGB2 rgb, LONG r, LONG g, LONG b, LONG lBrightness) {
 }
 
 TEST(GreyCurve, PiecesOfTheCurve) {
-    EXPECT_EQ(0, abGreyCurve[0]);
-    EXPECT_EQ(0, abGreyCurve[41]);
-    EXPECT_EQ(1, abGreyCurve[42]);
-    EXPECT_EQ(45, abGreyCurve[63]);
-    EXPECT_EQ(49, abGreyCurve[64]);
-    EXPECT_EQ(167, abGreyCurve[127]);
-    EXPECT_EQ(168, abGreyCurve[128]);
-    EXPECT_EQ(255, abGreyCurve[215]);
-    EXPECT_EQ(255, abGreyCurve[216]);
-    EXPECT_EQ(255, abGreyCurve[255]);
-    for (int v = 1; v < 256; ++v) EXPECT_LE(abGreyCurve[v - 1], abGreyCurve[v]) << v;
+    // The middle piece value by value: a slip in one entry shifts every colour of that level.
+    const BYTE abMiddle[86] = {
+        1,   3,   5,   7,   9,   11,  13,  15,  18,  20,  23,  25,  27,  29,  31,  33,  35,  37,  39,  41,  43,  45,
+        49,  51,  53,  56,  58,  60,  62,  64,  67,  69,  72,  74,  77,  79,  81,  84,  86,  88,  90,  92,  94,  96,
+        98,  100, 101, 103, 105, 107, 109, 111, 113, 115, 116, 118, 120, 122, 124, 126, 128, 130, 131, 133, 135, 137,
+        138, 140, 142, 144, 146, 147, 149, 150, 152, 153, 155, 156, 157, 159, 161, 163, 164, 165, 166, 167};
+    for (int v = 0; v < 256; ++v) {
+        const int iWanted = v < 42 ? 0 : v < 128 ? abMiddle[v - 42] : v < 216 ? v + 40 : 255;
+        EXPECT_EQ(iWanted, abGreyCurve[v]) << "level " << v;
+    }
 }
 
 TEST(MapGreyLevels, ExamplesWithWeightsAndBrightness) {
