@@ -210,6 +210,10 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     }
     if (w == nullptr) return DID_ERROR;
     MakeModal(w, false);
+    // As the window system does, the owner's window is active again once the dialog is gone.
+    Window* ownerTop = TopLevelOf(FindWindow(ownerHandle));
+    if (ownerTop && ownerTop->widget && ownerTop->widget->isVisible() && ownerTop->widget->isWindow())
+        ownerTop->widget->activateWindow();
     return w->dlgResult;
 }
 
