@@ -76,17 +76,22 @@ bool Literal4(RLESTATE& st, ULONG cPixels) {
     return true;
 }
 
-// Exactly cb bytes of one value; short runs, the common case, as two overlapping stores.
+// Exactly cb bytes (a run: at most 255) of one value, in stores of 4, 8 or 16 bytes of which
+// the last may overlap the one before.
 inline void FillRun(PBYTE pb, ULONG cb, BYTE bValue) {
     const uint64_t ul = 0x0101010101010101ull * bValue;
-    if (cb >= 8 && cb <= 16) {
+    if (cb >= 16) {
+        const uint64_t aul[2] = {ul, ul};
+        for (ULONG i = 0; i + 16 < cb; i += 16) std::memcpy(pb + i, aul, 16);
+        std::memcpy(pb + cb - 16, aul, 16);
+    } else if (cb >= 8) {
         std::memcpy(pb, &ul, 8);
         std::memcpy(pb + cb - 8, &ul, 8);
-    } else if (cb >= 4 && cb < 8) {
+    } else if (cb >= 4) {
         std::memcpy(pb, &ul, 4);
         std::memcpy(pb + cb - 4, &ul, 4);
     } else {
-        std::memset(pb, bValue, cb);
+        for (ULONG i = 0; i < cb; i++) pb[i] = bValue;
     }
 }
 

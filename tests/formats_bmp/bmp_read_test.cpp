@@ -1,6 +1,7 @@
 // The BMP readers on fixtures built byte by byte: variants, depths, run-length data, and every
 // malformed input refused without reading or writing outside the buffers.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include "bmp_fixture.h"
 #include "imagelib/formats/formats.h"
@@ -230,6 +231,25 @@ TEST(BmpRead, RunLengthData) {
         if (c.rcExpected == 0) {
             EXPECT_EQ(r.pic.pixels, c.pixels);
         }
+    }
+}
+
+// Every RLE8 run length, between two neighbours that must keep their own values.
+TEST(BmpRead, Rle8RunsOfEveryLengthFillExactlyTheirPixels) {
+    const uint32_t cx = 257;
+    for (uint32_t n = 1; n <= 255; n++) {
+        const Bytes codes = {1, 3, (BYTE)n, 7, 1, 5, 0, 1};
+        Picture pic = Pattern(cx, 1, 16);
+        Layout lay;
+        lay.ulCompression = 1;
+        lay.cclrUsed = 16;
+        const ReadResult r = Read(BuildFile(pic, lay, codes));
+        ASSERT_EQ(r.rc, 0) << n;
+        std::vector<uint8_t> want(cx, 0);
+        want[0] = 3;
+        std::fill(want.begin() + 1, want.begin() + 1 + n, 7);
+        want[n + 1] = 5;
+        ASSERT_EQ(r.pic.pixels, want) << "run of " << n;
     }
 }
 
