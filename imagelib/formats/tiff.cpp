@@ -40,10 +40,14 @@ void SetPalette(const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd) {
     }
 }
 
-// White-is-zero black and white: index 1 (white) where the file has 0.
+// White-is-zero black and white: index 1 (white) where the file has 0. The bytes after each
+// row's last pixel are left 0.
 void InvertMonoPixels(PBITMAPDATAHEADER pbmd) {
-    PBYTE pb = BlockPixels(pbmd);
-    for (ULONG i = 0; i < pbmd->bmp2.cbImage; i++) pb[i] ^= 1;
+    ULONG cx = pbmd->bmp2.cx, cbStride = Stride(cx);
+    PBYTE pbRow = BlockPixels(pbmd);
+    for (ULONG y = 0; y < pbmd->bmp2.cy; y++, pbRow += cbStride) {
+        for (ULONG x = 0; x < cx; x++) pbRow[x] ^= 1;
+    }
 }
 
 }  // namespace

@@ -83,6 +83,19 @@ TEST(TiffRead, PalettesByPhotometricAndDepth) {
     }
 }
 
+// The bytes after a row's last pixel hold no pixels and stay 0, as every reader leaves them.
+TEST(TiffRead, WhiteIsZeroBlackAndWhiteFlipsOnlyThePixels) {
+    TiffFile tf = GreyFile(3, 2, 1, Bytes{0xA0, 0x40});
+    tf.Short(262, {0});
+    ReadResult r;
+    Read(tf.Build(), r);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.Rows(), (Bytes{0, 1, 0, 1, 0, 1}));
+    const BYTE* pbPixels = BlockPixels(r.pbmd);
+    EXPECT_EQ(pbPixels[3], 0);
+    EXPECT_EQ(pbPixels[7], 0);
+}
+
 TEST(TiffRead, FourBitColorMapTakesTheHighBytes) {
     TiffFile tf = GreyFile(2, 1, 4, Bytes{0x0F});
     tf.Short(262, {3}).Short(320, ColorMap(16));
