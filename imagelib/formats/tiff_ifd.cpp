@@ -119,9 +119,13 @@ LONG ReadGeometry(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE* pti
     return pti->tvStrips.cValues < cStripsNeeded ? ERR_INTEGRITY : 0;
 }
 
+// A grey file (photometric 0 or 1 given) keeps its ramp whatever colour map it carries, as
+// other programs show it; without the photometric tag a colour map still gives the palette.
 LONG ReadColorMap(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE* pti) {
     const BYTE* pbEntry = dir.apbEntry[SLOT_COLORMAP];
     if (pbEntry && TiffGet16(pbEntry + 2) != TIFF_SHORT) pbEntry = nullptr;
+    bool fGrey = dir.apbEntry[SLOT_PHOTOMETRIC] && pti->ulPhotometric <= 1;
+    if (fGrey) pbEntry = nullptr;
     LONG rc = LocateValues(pb, cb, pbEntry, &pti->tvColors);
     if (!rc && pti->tvColors.cValues < 3) pti->tvColors.cValues = 0;
     return rc;

@@ -50,6 +50,8 @@ TEST(TiffRead, BothByteOrdersAndOffsetTypesReadTheSamePicture) {
     }
 }
 
+const ULONG ulNoPhotometric = 0xFFFFFFFF;
+
 TEST(TiffRead, PalettesByPhotometricAndDepth) {
     struct Case {
         const char* pszName;
@@ -69,10 +71,15 @@ TEST(TiffRead, PalettesByPhotometricAndDepth) {
         {"8 bit black is zero", 8, 1, {}, 0x05, {5}, {{0, 0x000000}, {200, 0xC8C8C8}}},
         {"3 bit ramp", 3, 1, {}, 0xE0, {7}, {{1, 0x242424}, {7, 0xFCFCFC}}},
         {"4 bit white is zero", 4, 0, {}, 0x1F, {1, 15}, {{0, 0xFFFFFF}, {1, 0xEEEEEE}, {15, 0x000000}}},
+        // Grey files keep their ramp whatever map they carry, as other programs show them.
+        {"8 bit black is zero with a map", 8, 1, ColorMap(256), 0x05, {5}, {{0, 0x000000}, {200, 0xC8C8C8}}},
+        {"4 bit white is zero with a map", 4, 0, ColorMap(16), 0x1F, {1, 15}, {{0, 0xFFFFFF}, {15, 0x000000}}},
+        {"8 bit map without photometric", 8, ulNoPhotometric, ColorMap(256), 0x05, {5}, {{0, 0x00FF00}, {200, 0xC83764}}},
     };
     for (const Case& c : aCases) {
         TiffFile tf = GreyFile(4, 1, c.cBits, Bytes{c.bFileByte, 0, 0, 0});
-        tf.Short(262, {c.ulPhotometric});
+        if (c.ulPhotometric == ulNoPhotometric) tf.Remove(262);
+        else tf.Short(262, {c.ulPhotometric});
         if (!c.aulColorMap.empty()) tf.Short(320, c.aulColorMap);
         ReadResult r;
         Read(tf.Build(), r);
