@@ -53,12 +53,15 @@ TEST(XServer, DialogsAndAMessageBoxAreRealWindows) {
     }
     bool exposed = false;
     SeenBox seen;
+    // The box is answered only after its exposure was seen: a click before that hides it.
     WhenRunning([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 exposed = QTest::qWaitForWindowExposed(box, 3000);
+                break;
+            }
+        AnswerNextMessageBox(&seen);
     });
-    AnswerNextMessageBox(&seen);
     EXPECT_EQ(SETERRORMESSAGE(main.client, "Lumivane - Error", "Cannot save the file.", 112, nullptr),
               static_cast<ULONG>(MBID_OK));
     EXPECT_EQ(seen.text, "Cannot save the file.\n\nError code:  112\nError info:  Disk full");
