@@ -84,20 +84,20 @@ bool AttributesFit(ULONG attrFile, ULONG flAttribute) {
 }
 
 // Splits "C:\DIR\*.BMP" into the folder's host path and the mask.
-APIRET SplitSpec(PCSZ pszSpec, std::string* pFolder, std::string* pMask) {
-    if (pszSpec == nullptr || pszSpec[0] == '\0') return ERROR_INVALID_NAME;
-    std::string spec = pszSpec;
-    size_t cut = spec.find_last_of("\\/");
+APIRET SplitPattern(PCSZ pszPattern, std::string* pFolder, std::string* pMask) {
+    if (pszPattern == nullptr || pszPattern[0] == '\0') return ERROR_INVALID_NAME;
+    std::string pattern = pszPattern;
+    size_t cut = pattern.find_last_of("\\/");
     std::string folder;
     if (cut != std::string::npos) {
-        folder = spec.substr(0, cut + 1);
-        *pMask = spec.substr(cut + 1);
-    } else if (spec.size() >= 2 && spec[1] == ':') {
-        folder = spec.substr(0, 2);
-        *pMask = spec.substr(2);
+        folder = pattern.substr(0, cut + 1);
+        *pMask = pattern.substr(cut + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        folder = pattern.substr(0, 2);
+        *pMask = pattern.substr(2);
     } else {
         folder = ".";
-        *pMask = spec;
+        *pMask = pattern;
     }
     if (pMask->empty()) return ERROR_INVALID_NAME;
     return CpResolveHost(folder.c_str(), pFolder);
@@ -164,7 +164,7 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
     if (*phdir != HDIR_SYSTEM && *phdir != HDIR_CREATE) return ERROR_INVALID_HANDLE;
     std::string folder, mask;
-    APIRET rc = SplitSpec(pszFileSpec, &folder, &mask);
+    APIRET rc = SplitPattern(pszFileSpec, &folder, &mask);
     Search search;
     if (rc == NO_ERROR) rc = ReadFolder(folder, mask, flAttribute, &search.entries);
     if (rc == NO_ERROR && search.entries.empty()) rc = ERROR_NO_MORE_FILES;

@@ -33,8 +33,8 @@ protected:
         FILEFINDBUF3 buf;
         HDIR hdir = HDIR_SYSTEM;
         ULONG c = 1;
-        std::string spec = std::string(szDir) + "/" + mask;
-        APIRET rc = DosFindFirst(spec.c_str(), &hdir, flAttribute, &buf, sizeof buf, &c, FIL_STANDARD);
+        std::string pattern = std::string(szDir) + "/" + mask;
+        APIRET rc = DosFindFirst(pattern.c_str(), &hdir, flAttribute, &buf, sizeof buf, &c, FIL_STANDARD);
         if (prc) *prc = rc;
         while (rc == NO_ERROR) {
             EXPECT_EQ(c, 1u);
@@ -72,10 +72,10 @@ TEST_F(DirectorySearch, NothingFoundAndBadArgumentsGiveCodes) {
     FILEFINDBUF3 buf;
     HDIR hdir = HDIR_CREATE;
     ULONG c = 1;
-    std::string spec = std::string(szDir) + "/*";
-    EXPECT_EQ(DosFindFirst(spec.c_str(), &hdir, 0, &buf, 20, &c, FIL_STANDARD), ERROR_BUFFER_OVERFLOW);
+    std::string pattern = std::string(szDir) + "/*";
+    EXPECT_EQ(DosFindFirst(pattern.c_str(), &hdir, 0, &buf, 20, &c, FIL_STANDARD), ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(hdir, HDIR_CREATE);
-    EXPECT_EQ(DosFindFirst(spec.c_str(), &hdir, 0, &buf, sizeof buf, &c, FIL_QUERYEASIZE), ERROR_INVALID_LEVEL);
+    EXPECT_EQ(DosFindFirst(pattern.c_str(), &hdir, 0, &buf, sizeof buf, &c, FIL_QUERYEASIZE), ERROR_INVALID_LEVEL);
     EXPECT_EQ(DosFindNext(777, &buf, sizeof buf, &c), ERROR_INVALID_HANDLE);
     EXPECT_EQ(DosFindClose(777), ERROR_INVALID_HANDLE);
 }
@@ -87,8 +87,8 @@ TEST_F(DirectorySearch, SeveralEntriesPerCallAreChainedAndCarrySizes) {
     alignas(4) BYTE ab[4096];
     HDIR hdir = HDIR_CREATE;
     ULONG c = 100;
-    std::string spec = std::string(szDir) + "/*.*";
-    ASSERT_EQ(DosFindFirst(spec.c_str(), &hdir, FILE_NORMAL, ab, sizeof ab, &c, FIL_STANDARD), NO_ERROR);
+    std::string pattern = std::string(szDir) + "/*.*";
+    ASSERT_EQ(DosFindFirst(pattern.c_str(), &hdir, FILE_NORMAL, ab, sizeof ab, &c, FIL_STANDARD), NO_ERROR);
     EXPECT_NE(hdir, HDIR_SYSTEM);
     ASSERT_EQ(c, 5u);
     auto* p = reinterpret_cast<FILEFINDBUF3*>(ab);
