@@ -173,6 +173,9 @@ ULONG EncodeGIFStream(const BYTE* pbArea, ULONG cx, ULONG cy, ULONG cbMinCode, B
         }
     }
     out.Put(ulPrefix, coder.cBits);
+    // A decoder adds the entry that this last code completes before it reads the end code, and
+    // widens its codes when that entry is the last of the current width: the end code follows.
+    if (coder.ulNext == coder.ulLimit && coder.cBits < cMaxBits) ++coder.cBits;
     out.Put(coder.ulClear + 1, coder.cBits);
     pb = out.Finish();
     *pb++ = 0;

@@ -141,6 +141,26 @@ TEST(GifWrite, FullDictionaryIsFollowedByAClearAndSubBlocksAreFull) {
     EXPECT_EQ(codes.back(), 257u);
 }
 
+TEST(GifWrite, TheEndCodeComesAtTheWidthADecoderReadsIt) {
+    // After the last string's code a decoder adds its entry and may widen its codes before it
+    // reads the end code; the end code must be whole at that width. Short noisy rows reach every
+    // position of the end code against the byte boundaries.
+    for (ULONG n : {2u, 4u, 16u}) {
+        for (ULONG cx = 1; cx <= 120; ++cx) {
+            Picture pic(cx, 1, n, true);
+            Written w(pic);
+            ASSERT_EQ(w.rc, 0);
+            const Bytes f = w.File();
+            const ULONG cEntries = n < 4 ? 2 : n;
+            const ULONG m = std::max<ULONG>(2, n == 2 ? 1 : n == 4 ? 2 : 4);
+            size_t cBlocks;
+            const std::vector<ULONG> codes = Codes(Unblock(f, 13 + 3 * cEntries + 11, &cBlocks), m);
+            ASSERT_FALSE(codes.empty());
+            EXPECT_EQ(codes.back(), (1u << m) + 1) << n << " colours, " << cx << " pixels";
+        }
+    }
+}
+
 TEST(GifWrite, FilesReadBackToTheSamePixels) {
     struct Case {
         ULONG cx, cy, n;
