@@ -63,9 +63,18 @@ LONG WriteTemporary(PCSZ pszTemp, PFEA2LIST pfea, const void* pv, ULONG cb) {
 // Creating a file that exists already fails with one of these; another name is tried then.
 bool TemporaryNameTaken(LONG lResult) { return lResult == ERROR_OPEN_FAILED || lResult == ERROR_FILE_EXISTS; }
 
+// Opening a read-only file to replace it fails; a rename would replace it all the same, so the
+// old file's attribute is checked first.
+bool ReadOnlyFile(PCSZ pszFileName) {
+    FILESTATUS3 fs{};
+    return DosQueryPathInfo(pszFileName, FIL_STANDARD, &fs, sizeof(fs)) == NO_ERROR &&
+           (fs.attrFile & (FILE_READONLY | FILE_DIRECTORY)) == FILE_READONLY;
+}
+
 LONG SaveReplacing(PCSZ pszFileName, PFEA2LIST pfea, const void* pv, ULONG cb) {
     char szTemp[CCHMAXPATH + 32];
     if (std::strlen(pszFileName) + 20 >= sizeof(szTemp)) return ERROR_FILENAME_EXCED_RANGE;
+    if (ReadOnlyFile(pszFileName)) return ERROR_ACCESS_DENIED;
     LONG lResult = ERROR_OPEN_FAILED;
     for (int iTry = 0; iTry < cTemporaryTries && TemporaryNameTaken(lResult); iTry++) {
         TemporaryName(pszFileName, szTemp, sizeof(szTemp));

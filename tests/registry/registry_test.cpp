@@ -2,6 +2,7 @@
 // post-processing and EXPORTBITMAP's safe replacement of the old file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <csignal>
@@ -217,7 +218,8 @@ TEST(Registry, ExportWritesTheFileWithItsTypeAttribute) {
         char ab[64] = {};
         const ssize_t cb2 = getxattr(strFile.c_str(), "user..TYPE", ab, sizeof(ab));
         ASSERT_GT(cb2, 0) << "the .TYPE attribute";
-        EXPECT_NE(std::string(ab, (size_t)cb2).find("Bitmap"), std::string::npos);
+        // The value as the list carries it: EAT_ASCII, its length, "Bitmap" without a zero.
+        EXPECT_EQ(std::string(ab, (size_t)cb2), std::string("\xFD\xFF\x06\x00" "Bitmap", 10));
     }
     DosFreeMem(pbmd);
 }
@@ -241,6 +243,14 @@ TEST(Registry, FailedExportLeavesTheOldFile) {
     std::signal(SIGXFSZ, pfnOld);
     EXPECT_EQ(rc, ERROR_DISK_FULL);
     EXPECT_EQ(ReadBytes(strFile), old);
+
+    // A read-only file is not replaced, as opening it for writing would fail.
+    const std::string strLocked = dir.File("locked.bmp");
+    WriteBytes(strLocked, old);
+    ASSERT_EQ(chmod(strLocked.c_str(), 0444), 0);
+    EXPECT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, strLocked.c_str()), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadBytes(strLocked), old);
+    std::remove(strLocked.c_str());
 
     // The new file cannot be renamed over the target: the target is a folder.
     const std::string strFolder = dir.File("folder.bmp");
