@@ -124,6 +124,15 @@ QString StaticText(const std::string& text) {
 struct StaticCtl : Control {
     QLabel* label = nullptr;
     QGroupBox* group = nullptr;
+    // The icon or bitmap the control loaded from its text ("#id") is the control's own and
+    // goes with it; a handle given by SM_SETHANDLE stays the caller's.
+    uintptr_t hLoaded = 0;
+    bool loadedBitmap = false;
+    ~StaticCtl() override {
+        if (hLoaded == 0) return;
+        if (loadedBitmap) GpiDeleteBitmap(static_cast<HBITMAP>(hLoaded));
+        else WinDestroyPointer(static_cast<HPOINTER>(hLoaded));
+    }
     void SetText(Window* w, const std::string& text) override {
         if (group) group->setTitle(StaticText(text));
         if (label && (w->style & 0x7F) == SS_TEXT) label->setText(StaticText(text));
@@ -162,8 +171,10 @@ QLabel* MakeImageLabel(Window* w, StaticCtl* c, QWidget* parent) {
     } else if (!w->text.empty() && w->text[0] == '#') {
         ULONG id = static_cast<ULONG>(atoi(w->text.c_str() + 1));
         HMODULE hmod = ResourceModuleOf(w);
-        c->hImage = kind == SS_BITMAP ? static_cast<uintptr_t>(GpiLoadBitmap(0, hmod, id, 0, 0))
-                                      : static_cast<uintptr_t>(WinLoadPointer(HWND_DESKTOP, hmod, id));
+        c->loadedBitmap = kind == SS_BITMAP;
+        c->hLoaded = c->loadedBitmap ? static_cast<uintptr_t>(GpiLoadBitmap(0, hmod, id, 0, 0))
+                                     : static_cast<uintptr_t>(WinLoadPointer(HWND_DESKTOP, hmod, id));
+        c->hImage = c->hLoaded;
         c->SetImage(w, c->hImage);
     }
     return label;

@@ -194,7 +194,9 @@ ULONG WinProcessDlg(HWND hwndDlg) {
             w->qwsFlags |= FF_OWNERDISABLED;
         }
         MakeModal(w, true);
-        if (!(w->style & WS_VISIBLE)) WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+        // Shown already by its own procedure or not, the dialog runs as the active window.
+        ULONG fl = SWP_ACTIVATE | SWP_ZORDER | ((w->style & WS_VISIBLE) ? 0 : SWP_SHOW);
+        WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, fl);
         QEventLoop loop;
         while ((w = FindWindow(hwndDlg)) != nullptr && !(w->qwsFlags & FF_DLGDISMISSED)) {
             w->modalLoop = &loop;

@@ -15,6 +15,10 @@ namespace {
 struct FrameData : ControlData {
     ULONG flCreate = 0;
     HPOINTER hptrIcon = 0;
+    HPOINTER hptrLoaded = 0;   // the FCF_ICON icon, the frame's own; WM_SETICON's stay the caller's
+    ~FrameData() override {
+        if (hptrLoaded) WinDestroyPointer(hptrLoaded);
+    }
 };
 
 FrameData* DataOf(Window* w) { return dynamic_cast<FrameData*>(w->ctl); }
@@ -108,7 +112,7 @@ void CreateFrameControls(Window* frame, const FRAMECDATA* fcd) {
     if (fcf & FCF_MINMAX) WinCreateWindow(h, "#minmax", nullptr, 0, 0, 0, 0, 0, h, HWND_TOP, FID_MINMAX, nullptr, nullptr);
     if ((fcf & FCF_ICON) && fcd) {
         HPOINTER icon = WinLoadPointer(HWND_DESKTOP, fcd->hmodResources, fcd->idResources);
-        DataOf(frame)->hptrIcon = icon;
+        DataOf(frame)->hptrIcon = DataOf(frame)->hptrLoaded = icon;
         if (icon && frame->widget) frame->widget->setWindowIcon(IconOfPointer(icon));
     }
     if ((fcf & FCF_MENU) && fcd) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <sys/syscall.h>
@@ -69,15 +70,19 @@ void RunSentCalls(Queue* q) {
     }
 }
 
-// Takes the oldest message for a window off the interface queue and dispatches it.
+// Takes the oldest message for a window off the interface queue and dispatches it. Queue
+// messages ahead of it stay where they are for WinGetMsg; they must not hold back the window
+// messages behind them while a dialog or menu runs its own loop.
 void DispatchOneWindowMessage() {
     if (uiQueue == nullptr) return;
     QMSG m;
     {
         std::lock_guard<std::mutex> g(uiQueue->lock);
-        if (uiQueue->posted.empty() || uiQueue->posted.front().hwnd == 0) return;
-        m = uiQueue->posted.front();
-        uiQueue->posted.pop_front();
+        auto& posted = uiQueue->posted;
+        auto it = std::find_if(posted.begin(), posted.end(), [](const QMSG& q) { return q.hwnd != 0; });
+        if (it == posted.end()) return;
+        m = *it;
+        posted.erase(it);
     }
     WinDispatchMsg(0, &m);
 }

@@ -88,7 +88,10 @@ void UnregisterWindow(Window* w) {
 void ForgetQueue(Queue* q) {
     std::lock_guard<std::mutex> g(windowsLock);
     for (auto& [handle, w] : windows)
-        if (w->queue == q) w->queue = nullptr;
+        if (w->queue == q) {
+            w->queue = nullptr;
+            w->anchor = nullptr;   // the thread's anchor block ends with its queue
+        }
 }
 
 void BindWidget(Window* w, QWidget* widget) {

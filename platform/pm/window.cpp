@@ -278,8 +278,11 @@ BOOL WinDestroyWindow(HWND hwnd) {
     w->destroying = true;
     if (w->modalLoop) w->modalLoop->quit();
     if (w->widget) w->widget->hide();
-    std::vector<Window*> kids = w->children;
-    for (Window* k : kids) WinDestroyWindow(k->handle);
+    // By handle: a child's WM_DESTROY may already have destroyed one of its siblings.
+    std::vector<HWND> kids;
+    for (Window* k : w->children) kids.push_back(k->handle);
+    for (HWND k : kids)
+        if (FindWindow(k)) WinDestroyWindow(k);
     Send(w, WM_DESTROY);
     DestroyControlData(w);
     if (w->hdcWindow) ReleaseWindowDC(w->hdcWindow);
@@ -363,6 +366,19 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 BOOL WinIsWindow(HAB, HWND hwnd) { return FindWindow(hwnd) != nullptr; }
+
+// The anchor block of the thread that created the window; the desktop and object windows
+// belong to every thread, so they answer with the caller's own.
+HAB WinQueryAnchorBlock(HWND hwnd) {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr) {
+        SetError(PMERR_INVALID_HWND);
+        return 0;
+    }
+    bool shared = w->cls->kind == Kind::Desktop || w->cls->kind == Kind::Object;
+    Anchor* a = shared ? CurrentAnchor() : w->anchor;
+    return a ? AnchorHandle(a) : 0;
+}
 
 // ---- Window words -------------------------------------------------------------------------
 namespace {

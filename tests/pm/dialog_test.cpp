@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/cp/cp.h"
 #include "support.h"
@@ -203,5 +204,24 @@ TEST(Dialog, ArrowKeysMoveThroughARadioGroupAndCheckWhatTheyReach) {
     EXPECT_EQ(afterDown, 1);
     EXPECT_EQ(afterWrap, 1) << "the group wraps";
     EXPECT_EQ(otherGroup, 1) << "the next group keeps its choice";
+    WinDestroyWindow(dlg);
+}
+
+// The dialog is shown again by its own procedure (as the system's dialogs centre and show
+// themselves) before it runs: it is the active window while it runs, every time.
+TEST(Dialog, AReusedDialogIsActiveEachTimeItRuns) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, Owner(), SaveAsProc, Module(), 800, nullptr);
+    ASSERT_NE(dlg, 0u);
+    for (int run = 0; run < 3; ++run) {
+        WinSetWindowBits(dlg, QWS_FLAGS, 0, FF_DLGDISMISSED | FF_OWNERDISABLED);
+        if (run == 1) WinShowWindow(dlg, TRUE);
+        HWND active = 0;
+        QTimer::singleShot(50, [&] {
+            active = WinQueryActiveWindow(HWND_DESKTOP);
+            WinDismissDlg(dlg, DID_OK);
+        });
+        EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_OK));
+        EXPECT_EQ(active, dlg) << "run " << run;
+    }
     WinDestroyWindow(dlg);
 }

@@ -312,3 +312,28 @@ TEST(Gpi, PageViewportScalesPageUnitsAndPalettesGiveIndexColours) {
     GpiDestroyPS(ps);
     DevCloseDC(dc);
 }
+
+TEST(Gpi, ABitmapAStaticControlLoadedGoesWithTheControl) {
+    static const BYTE kBitmap[] = {'B', 'M', 32, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 24, 0,
+                                   0xFF, 0, 0, 0, 0, 0xFF, 0, 0};
+    static const DLGTITEM kItems[] = {
+        {WC_FRAME, "Picture", FS_DLGBORDER, 0, 0, 100, 60, 700, FCF_DLGBORDER, nullptr},
+        {WC_STATIC, "#5", WS_VISIBLE | SS_BITMAP, 4, 4, 20, 20, 701, 0, nullptr},
+    };
+    static const DLGTEMPLATE kTemplate = {2, kItems};
+    static const CPRESOURCE kResources[] = {{RT_DIALOG, 700, &kTemplate, sizeof kTemplate},
+                                            {RT_BITMAP, 5, kBitmap, sizeof kBitmap}};
+    HMODULE hmod = 0;
+    ASSERT_EQ(CpRegisterModule("PMTESTSTATICBMP", kResources, 2, &hmod), NO_ERROR);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, nullptr, hmod, 700, nullptr);
+    ASSERT_NE(dlg, 0u);
+    auto loaded = reinterpret_cast<HBITMAP>(WinSendDlgItemMsg(dlg, 701, SM_QUERYHANDLE, nullptr, nullptr));
+    ASSERT_NE(loaded, 0u);
+    EXPECT_EQ(ReadBitmap(loaded).rgb, (std::vector<ULONG>{B, R}));
+    // A handle the caller gives stays the caller's.
+    HBITMAP given = GpiLoadBitmap(0, hmod, 5, 0, 0);
+    WinSendDlgItemMsg(dlg, 701, SM_SETHANDLE, MPFROMLONG(given), nullptr);
+    WinDestroyWindow(dlg);
+    EXPECT_FALSE(GpiDeleteBitmap(loaded)) << "the control's own bitmap is already released";
+    EXPECT_TRUE(GpiDeleteBitmap(given));
+}

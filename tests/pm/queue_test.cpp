@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -165,4 +166,31 @@ TEST(Queue, WindowsOfADestroyedQueueTakeNoMorePosts) {
     ASSERT_NE(orphan.load(), 0u);
     EXPECT_FALSE(WinPostMsg(orphan, WM_USER, nullptr, nullptr));
     WinDestroyWindow(orphan);
+}
+
+// A message for the queue itself (a quit, a request) waits for the program's own loop; the
+// window posts behind it still run while a dialog holds the interface thread.
+TEST(Queue, AQueueMessageAheadHoldsBackNoWindowPostsDuringADialog) {
+    HWND target = OrderWindow();
+    seen.clear();
+    HMQ hmq = WinQueryWindowQueue(target);
+    HWND dlg = WinCreateDlg(HWND_DESKTOP, 0, nullptr, &kEmptyDialog, nullptr);
+    ASSERT_NE(dlg, 0u);
+    dialogToDismiss = dlg;
+    WhenModal([&](QWidget*) {
+        WinPostQueueMsg(hmq, WM_USER + 7, nullptr, nullptr);
+        for (int i = 0; i < 3; ++i) WinPostMsg(target, WM_USER + 1, MPFROMLONG(-1), MPFROMLONG(i));
+        WinPostMsg(target, WM_USER + 99, nullptr, nullptr);
+    });
+    QTimer::singleShot(3000, [dlg] { WinDismissDlg(dlg, 13); });
+    ULONG result = WinProcessDlg(dlg);
+    dialogToDismiss = 0;
+    EXPECT_EQ(result, 7u) << "the posts behind the queue message never ran";
+    EXPECT_EQ(seen.size(), 4u);
+    QMSG q;
+    ASSERT_TRUE(WinPeekMsg(Hab(), &q, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.hwnd, 0u);
+    EXPECT_EQ(q.msg, static_cast<ULONG>(WM_USER + 7)) << "the queue message is kept for the program's loop";
+    WinDestroyWindow(dlg);
+    WinDestroyWindow(target);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <thread>
 
 #include "support.h"
 
@@ -148,4 +149,57 @@ TEST(Window, AtomsAndErrorInformation) {
     EXPECT_STRNE(reinterpret_cast<char*>(pei) + offsets[0], "");
     EXPECT_TRUE(WinFreeErrorInfo(pei));
     EXPECT_EQ(WinGetErrorInfo(Hab()), nullptr) << "the error was taken";
+}
+
+namespace {
+HWND siblingToDestroy = 0;
+int destroyedCount = 0;
+MRESULT DestroysSiblingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_DESTROY) {
+        ++destroyedCount;
+        if (siblingToDestroy && siblingToDestroy != hwnd) {
+            HWND h = siblingToDestroy;
+            siblingToDestroy = 0;
+            WinDestroyWindow(h);
+        }
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+}  // namespace
+
+TEST(Window, AChildThatDestroysASiblingOnItsWayOutLeavesTheParentsDestructionSound) {
+    WinRegisterClass(Hab(), "PMTEST_KILLSIBLING", DestroysSiblingProc, 0, 0);
+    HWND parent = WinCreateWindow(HWND_OBJECT, RecordingClass(), nullptr, 0, 0, 0, 10, 10, 0, HWND_TOP, 0, nullptr, nullptr);
+    // Created at the top each time: the last child is destroyed first.
+    HWND later = WinCreateWindow(parent, "PMTEST_KILLSIBLING", nullptr, 0, 0, 0, 1, 1, 0, HWND_TOP, 1, nullptr, nullptr);
+    HWND first = WinCreateWindow(parent, "PMTEST_KILLSIBLING", nullptr, 0, 0, 0, 1, 1, 0, HWND_TOP, 2, nullptr, nullptr);
+    ASSERT_EQ(WinQueryWindow(parent, QW_TOP), first);
+    siblingToDestroy = later;
+    destroyedCount = 0;
+    EXPECT_TRUE(WinDestroyWindow(parent));
+    EXPECT_EQ(destroyedCount, 2) << "each child saw WM_DESTROY once";
+    EXPECT_FALSE(WinIsWindow(Hab(), later));
+    EXPECT_FALSE(WinIsWindow(Hab(), first));
+}
+
+TEST(Window, AnchorBlockIsTheCreatingThreadsOne) {
+    HWND w = WinCreateWindow(HWND_OBJECT, RecordingClass(), nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+    EXPECT_EQ(WinQueryAnchorBlock(w), Hab());
+    EXPECT_EQ(WinQueryAnchorBlock(HWND_DESKTOP), Hab());
+    HAB workerHab = 0, seenFromWorker = 0;
+    std::thread worker([&] {
+        workerHab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(workerHab, 0);
+        HWND own = WinCreateWindow(HWND_OBJECT, RecordingClass(), nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+        seenFromWorker = WinQueryAnchorBlock(w);
+        EXPECT_EQ(WinQueryAnchorBlock(own), workerHab);
+        WinDestroyWindow(own);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(workerHab);
+    });
+    worker.join();
+    EXPECT_NE(workerHab, Hab());
+    EXPECT_EQ(seenFromWorker, Hab()) << "the window's own anchor block, not the asking thread's";
+    WinDestroyWindow(w);
+    EXPECT_EQ(WinQueryAnchorBlock(w), 0u);
 }
