@@ -35,8 +35,15 @@ LONG ReadHeaderOS2v2(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout);
 LONG ReadHeaderWindows(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout);
 
 // Builds the block described by the layout: checks the colour table and the pixel data
-// against the file, allocates, copies the palette and converts the pixels.
-LONG ReadBitmapBody(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PBITMAPDATAHEADER* ppbmd);
+// against the file, allocates, copies the palette and converts the pixels. Run-length data
+// leaves the pixels of each index in paulCounts (256 entries, zero beforehand).
+LONG ReadBitmapBody(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PBITMAPDATAHEADER* ppbmd,
+                    PULONG paulCounts);
+
+// ReadBMP, and for run-length files the pixels of each index (aulCounts, zero beforehand),
+// counted while decoding, with *pfCounted true; false when the pixels were not counted.
+LONG ReadBMPCounted(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PULONG paulCounts,
+                    bool* pfCounted);
 
 // Uncompressed rows to the 8-bit pixel area; source rows are ((bits * cx + 31) / 32) * 4 bytes
 // apart, taken from the last row first when fTopDown.
@@ -48,9 +55,12 @@ void CopyPixels8(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fT
 // ERR_INTEGRITY when a run would write past a row's end or the last row, a pixel would name
 // a colour at or above cColors, or the data ends before the end-of-picture code. Pixels the
 // data skips keep index 0, so the picture is never scanned afterwards (a small file may
-// describe a large picture).
-LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors);
-LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors);
+// describe a large picture). On success paulCounts (256 entries, zero beforehand) holds the
+// number of pixels of each index, counted from the runs as they are decoded.
+LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
+                PULONG paulCounts);
+LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
+                PULONG paulCounts);
 
 // Reads a file whose pixel rows are the block's own (8 bits, uncompressed, bottom-up) without
 // an image of the whole file: pbHead holds its first cbHead bytes (zeros after them), which

@@ -32,13 +32,13 @@ void CopyColorTable(const BYTE* pbTable, const BMPLAYOUT& layout, RGB2* prgb) {
     }
 }
 
-LONG ConvertPixels(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PBYTE pbArea) {
+LONG ConvertPixels(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PBYTE pbArea, PULONG paulCounts) {
     const BYTE* pbData = pbFile + layout.offBits;
     const ULONG cbData = cbFile - layout.offBits;
     const ULONG cx = layout.cx, cy = layout.cy;
     switch (layout.ulCompression) {
-    case 1: return DecodeRle8(pbData, cbData, pbArea, cx, cy, layout.cColors);
-    case 2: return DecodeRle4(pbData, cbData, pbArea, cx, cy, layout.cColors);
+    case 1: return DecodeRle8(pbData, cbData, pbArea, cx, cy, layout.cColors, paulCounts);
+    case 2: return DecodeRle4(pbData, cbData, pbArea, cx, cy, layout.cColors, paulCounts);
     default: break;
     }
     switch (layout.cBitCount) {
@@ -95,13 +95,14 @@ LONG ReadHeader(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
 
 }  // namespace
 
-LONG ReadBitmapBody(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PBITMAPDATAHEADER* ppbmd) {
+LONG ReadBitmapBody(const BYTE* pbFile, ULONG cbFile, const BMPLAYOUT& layout, PBITMAPDATAHEADER* ppbmd,
+                    PULONG paulCounts) {
     if (layout.cx == 0 || layout.cy == 0) return ERR_INTEGRITY;
     if (!ColorTableInFile(layout, cbFile) || !PixelDataInFile(layout, cbFile)) return ERR_INTEGRITY;
     PBITMAPDATAHEADER pbmd = nullptr;
     LONG lResult = StartBlock(pbFile, layout, &pbmd);
     if (lResult != NO_ERROR) return lResult;
-    lResult = ConvertPixels(pbFile, cbFile, layout, BlockPixels(pbmd));
+    lResult = ConvertPixels(pbFile, cbFile, layout, BlockPixels(pbmd), paulCounts);
     // Uncompressed pixels are checked here; the run-length decoders check what they write.
     if (lResult == NO_ERROR && layout.ulCompression == 0 &&
         !IndicesWithinPalette(BlockPixels(pbmd), layout.cx, layout.cy, layout.cColors))
@@ -151,16 +152,24 @@ bool ReadBmpRowsDirect(const BYTE* pbHead, ULONG cbHead, ULONG cbFile, HFILE hf,
     return true;
 }
 
-LONG ReadBMP(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+LONG ReadBMPCounted(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PULONG paulCounts,
+                    bool* pfCounted) {
     BMPLAYOUT layout{};
     LONG lResult = ReadHeader(pbFile, cbFile, &layout);
     if (lResult != NO_ERROR) return lResult;
     PBITMAPDATAHEADER pbmd = nullptr;
-    lResult = ReadBitmapBody(pbFile, cbFile, layout, &pbmd);
+    lResult = ReadBitmapBody(pbFile, cbFile, layout, &pbmd, paulCounts);
     if (lResult != NO_ERROR) return lResult;
     *ppbmd = pbmd;
     *pidFormat = layout.idFormat;
+    *pfCounted = layout.ulCompression != 0;
     return NO_ERROR;
+}
+
+LONG ReadBMP(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+    ULONG aulCounts[256] = {};
+    bool fCounted = false;
+    return ReadBMPCounted(pbFile, cbFile, ppbmd, pidFormat, aulCounts, &fCounted);
 }
 
 // Only the first member is read. Its pixel offset counts from the start of the whole file;

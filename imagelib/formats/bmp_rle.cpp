@@ -11,6 +11,7 @@ struct RLESTATE {
     PBYTE pbArea;
     uint64_t ulStride, cx, cy;
     ULONG cColors;           // every pixel written must name one of these colours
+    PULONG paulCounts;       // pixels written of each index
     uint64_t x = 0, y = 0;   // wide enough that deltas never wrap
 
     bool Has(uint64_t cb) const { return (uint64_t)(pbEnd - pb) >= cb; }
@@ -52,8 +53,10 @@ void SkipPadding(RLESTATE& st, ULONG cbLiteral) {
 bool Literal8(RLESTATE& st, ULONG cPixels) {
     PBYTE pbOut = st.Target(cPixels);
     if (!pbOut || !st.Has(cPixels)) return false;
-    for (ULONG i = 0; i < cPixels; i++)
+    for (ULONG i = 0; i < cPixels; i++) {
         if (st.pb[i] >= st.cColors) return false;
+        st.paulCounts[st.pb[i]]++;
+    }
     std::memcpy(pbOut, st.pb, cPixels);
     st.pb += cPixels;
     st.x += cPixels;
@@ -69,6 +72,7 @@ bool Literal4(RLESTATE& st, ULONG cPixels) {
         const BYTE b = st.pb[i / 2];
         pbOut[i] = (i & 1) ? (b & 0x0F) : (b >> 4);
         if (pbOut[i] >= st.cColors) return false;
+        st.paulCounts[pbOut[i]]++;
     }
     st.pb += cbPacked;
     st.x += cPixels;
@@ -99,6 +103,7 @@ bool Run8(RLESTATE& st, ULONG cPixels, BYTE bValue) {
     PBYTE pbOut = st.Target(cPixels);
     if (!pbOut || bValue >= st.cColors) return false;
     FillRun(pbOut, cPixels, bValue);
+    st.paulCounts[bValue] += cPixels;
     st.x += cPixels;
     return true;
 }
@@ -109,14 +114,25 @@ bool Run4(RLESTATE& st, ULONG cPixels, BYTE bValue) {
     const BYTE abPair[2] = {(BYTE)(bValue >> 4), (BYTE)(bValue & 0x0F)};
     if (abPair[0] >= st.cColors || (cPixels > 1 && abPair[1] >= st.cColors)) return false;
     for (ULONG i = 0; i < cPixels; i++) pbOut[i] = abPair[i & 1];
+    st.paulCounts[abPair[0]] += (cPixels + 1) / 2;
+    st.paulCounts[abPair[1]] += cPixels / 2;
     st.x += cPixels;
     return true;
 }
 
+// Each pixel is written at most once (the position only moves on), and those the data skips
+// keep index 0: they are the pixels not counted yet.
+void CountSkippedPixels(PULONG paulCounts, uint64_t cPixels) {
+    uint64_t cWritten = 0;
+    for (int i = 0; i < 256; i++) cWritten += paulCounts[i];
+    paulCounts[0] += (ULONG)(cPixels - cWritten);
+}
+
 // A template, so that the run and literal steps are inlined into the loop over the codes.
 template <bool (*pfnRun)(RLESTATE&, ULONG, BYTE), bool (*pfnLiteral)(RLESTATE&, ULONG)>
-LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
-    RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy, cColors};
+LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
+            PULONG paulCounts) {
+    RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy, cColors, paulCounts};
     while (st.Has(2)) {
         const BYTE bCount = st.pb[0];
         const BYTE bValue = st.pb[1];
@@ -127,7 +143,9 @@ LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, 
         }
         switch (HandleEscape<pfnLiteral>(st, bValue)) {
         case Escape::Continue: break;
-        case Escape::End: return NO_ERROR;
+        case Escape::End:
+            CountSkippedPixels(paulCounts, (uint64_t)cx * cy);
+            return NO_ERROR;
         case Escape::Fault: return ERR_INTEGRITY;
         }
     }
@@ -136,10 +154,12 @@ LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, 
 
 }  // namespace
 
-LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
-    return Decode<Run8, Literal8>(pbData, cbData, pbArea, cx, cy, cColors);
+LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
+               PULONG paulCounts) {
+    return Decode<Run8, Literal8>(pbData, cbData, pbArea, cx, cy, cColors, paulCounts);
 }
 
-LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors) {
-    return Decode<Run4, Literal4>(pbData, cbData, pbArea, cx, cy, cColors);
+LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
+               PULONG paulCounts) {
+    return Decode<Run4, Literal4>(pbData, cbData, pbArea, cx, cy, cColors, paulCounts);
 }

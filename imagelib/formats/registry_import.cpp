@@ -2,6 +2,7 @@
 #include <cstring>
 #include "imagelib/formats/bmp.h"
 #include "imagelib/formats/registry.h"
+#include "imagelib/imagelib.h"
 #include "platform/cp/cp.h"
 
 namespace {
@@ -36,19 +37,35 @@ void ReduceMonoPalette(PBITMAPDATAHEADER pbmd) {
     TranslatePixels(BlockPixels(pbmd), BlockPixels(pbmd), pbmd->bmp2.cx, pbmd->bmp2.cy, abMap);
 }
 
-void ClassifyAndCompact(PBITMAPDATAHEADER pbmd) {
+// paulCounts: the pixels of each index where the reader counted them, else nullptr.
+void ClassifyAndCompact(PBITMAPDATAHEADER pbmd, const ULONG* paulCounts) {
     pbmd->ulColorMode = DETERMINEPALETTE(pbmd);
     if (pbmd->ulColorMode == MODE_MONO) {
         ReduceMonoPalette(pbmd);
+    } else if (paulCounts) {
+        CompactPaletteCounted(pbmd, paulCounts);
     } else {
         CompactPalette(pbmd);
     }
 }
 
+// What the reader leaves for the compaction: the pixels of each index, when it counted them.
+struct PIXELCOUNTS {
+    ULONG aul[256] = {};
+    bool fCounted = false;
+};
+
+// Runs the reader; BMP's counts the pixels of run-length data as it decodes them.
+LONG RunReader(PFNREADER pfnReader, PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat,
+               PIXELCOUNTS* pcounts) {
+    if (pfnReader == ReadBMP) return ReadBMPCounted(pbFile, cbFile, ppbmd, pidFormat, pcounts->aul, &pcounts->fCounted);
+    return pfnReader(pbFile, cbFile, ppbmd, pidFormat);
+}
+
 // Reads the rest of the open file after its first cbHead bytes into a fresh zero-filled buffer
 // that holds the whole file, and runs its reader on it.
 LONG ReadWholeFile(HFILE hf, const FILESTATUS3& fs, const BYTE* pbHead, ULONG cbHead, PFNREADER pfnReader,
-                   PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+                   PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PIXELCOUNTS* pcounts) {
     // The buffer is at least 4096 bytes, so the signature tests never look past it.
     ULONG cbBuffer = fs.cbFileAlloc > fs.cbFile ? fs.cbFileAlloc : fs.cbFile;
     if (cbBuffer < PAG_SIZE) cbBuffer = PAG_SIZE;
@@ -59,14 +76,14 @@ LONG ReadWholeFile(HFILE hf, const FILESTATUS3& fs, const BYTE* pbHead, ULONG cb
     std::memcpy(pbFile, pbHead, cbHead);
     ULONG cbRest = 0;
     LONG lResult = (LONG)DosRead(hf, pbFile + cbHead, cbBuffer - cbHead, &cbRest);
-    if (lResult == NO_ERROR) lResult = pfnReader(pbFile, cbHead + cbRest, ppbmd, pidFormat);
+    if (lResult == NO_ERROR) lResult = RunReader(pfnReader, pbFile, cbHead + cbRest, ppbmd, pidFormat, pcounts);
     DosFreeMem(pvBuffer);
     return lResult;
 }
 
 // The first page of the file chooses its reader. A plain BMP has its rows read from the file
 // straight into the block; any other file is read whole first.
-LONG ReadOpenFile(HFILE hf, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
+LONG ReadOpenFile(HFILE hf, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PIXELCOUNTS* pcounts) {
     FILESTATUS3 fs{};
     APIRET rc = DosQueryFileInfo(hf, FIL_STANDARD, &fs, sizeof(fs));
     if (rc != NO_ERROR) return (LONG)rc;
@@ -80,7 +97,7 @@ LONG ReadOpenFile(HFILE hf, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
     LONG lResult = NO_ERROR;
     if (pfnReader == ReadBMP && ReadBmpRowsDirect(abHead, cbHead, fs.cbFile, hf, ppbmd, pidFormat, &lResult))
         return lResult;
-    return ReadWholeFile(hf, fs, abHead, cbHead, pfnReader, ppbmd, pidFormat);
+    return ReadWholeFile(hf, fs, abHead, cbHead, pfnReader, ppbmd, pidFormat, pcounts);
 }
 
 }  // namespace
@@ -93,9 +110,10 @@ extern "C" LONG IMPORTBITMAP(PCSZ pszFileName, PBITMAPDATAHEADER* ppbmdNew, PULO
     if (rc != NO_ERROR) return (LONG)rc;
     PBITMAPDATAHEADER pbmd = nullptr;
     ULONG idFormat = 0;
-    LONG lResult = ReadOpenFile(hf, &pbmd, &idFormat);
+    PIXELCOUNTS counts;
+    LONG lResult = ReadOpenFile(hf, &pbmd, &idFormat, &counts);
     if (lResult == NO_ERROR) {
-        ClassifyAndCompact(pbmd);
+        ClassifyAndCompact(pbmd, counts.fCounted ? counts.aul : nullptr);
         *ppbmdNew = pbmd;
         *pidFormat = idFormat;
     }

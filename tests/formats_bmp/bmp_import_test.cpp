@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <cstring>
-#include <fstream>
+#include <random>
 #include <string>
 #include "bmp_fixture.h"
-#include "imagelib/formats/formats.h"
+#include "imagelib/formats/bmp.h"
+#include "imagelib/imagelib.h"
 #include "platform/cp/cp.h"
 
 using namespace bmpfix;
@@ -109,4 +110,76 @@ TEST(BmpImport, GivesTheReadersResultWhicheverWayTheRowsAreRead) {
     // The cases above must reach both outcomes, or they prove nothing.
     EXPECT_EQ(FromReader(windows).rc, 0);
     EXPECT_EQ(FromReader(File(badLastRow, Variant::Windows)).rc, ERR_INTEGRITY);
+}
+
+namespace {
+
+// Random run-length codes that stay inside a cx x cy picture: runs, literals, deltas, ends of
+// line, and an end of picture that may come early.
+Bytes RandomRunLengthCodes(uint32_t cBits, uint32_t cx, uint32_t cy, uint32_t cColors, std::mt19937& rng) {
+    Bytes codes;
+    auto pick = [&](uint32_t n) { return (uint32_t)(rng() % n); };
+    auto value = [&] { return cBits == 8 ? pick(cColors) : pick(cColors) << 4 | pick(cColors); };
+    for (uint32_t y = 0, x = 0; y < cy && pick(40) != 0;) {
+        const uint32_t cLeft = cx - x;
+        const uint32_t kind = pick(6);
+        if (cLeft == 0 || kind == 0) {
+            codes.insert(codes.end(), {0, 0});   // end of line
+            x = 0;
+            y++;
+        } else if (kind == 1 && y + 1 < cy) {
+            const uint32_t dx = pick(cLeft + 1), dy = pick(2);
+            codes.insert(codes.end(), {0, 2, (uint8_t)dx, (uint8_t)dy});
+            x += dx;
+            y += dy;
+        } else if (kind == 2 && cLeft >= 3) {
+            const uint32_t n = 3 + pick(std::min(cLeft, 255u) - 2);
+            codes.insert(codes.end(), {0, (uint8_t)n});
+            const uint32_t cb = cBits == 8 ? n : (n + 1) / 2;
+            for (uint32_t i = 0; i < cb; i++) codes.push_back((uint8_t)value());
+            if (cb & 1) codes.push_back(0);
+            x += n;
+        } else {
+            const uint32_t n = 1 + pick(std::min(cLeft, 255u));
+            codes.insert(codes.end(), {(uint8_t)n, (uint8_t)value()});
+            x += n;
+        }
+    }
+    codes.insert(codes.end(), {0, 1});
+    return codes;
+}
+
+}  // namespace
+
+// The run-length decoders count the pixels of each index for the compaction, which then does
+// not count them again: the counts must be exactly those of the picture they produce.
+TEST(BmpImport, RunLengthCountsAreThoseOfThePicture) {
+    std::mt19937 rng(7);
+    for (int iCase = 0; iCase < 200; iCase++) {
+        const uint32_t cBits = iCase % 2 ? 4 : 8, cColors = cBits == 8 ? 1 + rng() % 256 : 1 + rng() % 16;
+        const uint32_t cx = 1 + rng() % 300, cy = 1 + rng() % 6;
+        Picture pic = Pattern(cx, cy, cColors);
+        Layout lay;
+        lay.cBits = cBits;
+        lay.ulCompression = cBits == 8 ? 1 : 2;
+        lay.cclrUsed = cColors;
+        Bytes file = BuildFile(pic, lay, RandomRunLengthCodes(cBits, cx, cy, cColors, rng));
+        ULONG aulCounts[256] = {}, aulWant[256] = {}, idFormat = 0;
+        bool fCounted = false;
+        PBITMAPDATAHEADER pbmd = nullptr;
+        ASSERT_EQ(ReadBMPCounted(file.data(), (ULONG)file.size(), &pbmd, &idFormat, aulCounts, &fCounted), 0)
+            << "case " << iCase;
+        EXPECT_TRUE(fCounted);
+        CountPixels(BlockPixels(pbmd), cx, cy, aulWant);
+        for (int i = 0; i < 256; i++) ASSERT_EQ(aulCounts[i], aulWant[i]) << "case " << iCase << " index " << i;
+        DosFreeMem(pbmd);
+    }
+    const Picture pic = Pattern(5, 3, 16);
+    Bytes file = File(pic, Variant::Windows);
+    ULONG aulCounts[256] = {}, idFormat = 0;
+    bool fCounted = true;
+    PBITMAPDATAHEADER pbmd = nullptr;
+    ASSERT_EQ(ReadBMPCounted(file.data(), (ULONG)file.size(), &pbmd, &idFormat, aulCounts, &fCounted), 0);
+    EXPECT_FALSE(fCounted) << "uncompressed pixels are not counted";
+    DosFreeMem(pbmd);
 }
