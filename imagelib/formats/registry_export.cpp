@@ -71,17 +71,23 @@ bool ReadOnlyFile(PCSZ pszFileName) {
            (fs.attrFile & (FILE_READONLY | FILE_DIRECTORY)) == FILE_READONLY;
 }
 
-LONG SaveReplacing(PCSZ pszFileName, PFEA2LIST pfea, const void* pv, ULONG cb) {
+// The new file takes the place of the old one as the user knows it: a link keeps pointing at
+// the file, which is replaced beside itself, and the replacement keeps the old permissions.
+LONG SaveReplacing(PCSZ pszName, PFEA2LIST pfea, const void* pv, ULONG cb) {
+    char szFileName[CCHMAXPATH];
+    LONG lResult = (LONG)CpResolveLinks(pszName, szFileName, sizeof(szFileName));
+    if (lResult != NO_ERROR) return lResult;
     char szTemp[CCHMAXPATH + 32];
-    if (std::strlen(pszFileName) + 20 >= sizeof(szTemp)) return ERROR_FILENAME_EXCED_RANGE;
-    if (ReadOnlyFile(pszFileName)) return ERROR_ACCESS_DENIED;
-    LONG lResult = ERROR_OPEN_FAILED;
+    if (std::strlen(szFileName) + 20 >= sizeof(szTemp)) return ERROR_FILENAME_EXCED_RANGE;
+    if (ReadOnlyFile(szFileName)) return ERROR_ACCESS_DENIED;
+    lResult = ERROR_OPEN_FAILED;
     for (int iTry = 0; iTry < cTemporaryTries && TemporaryNameTaken(lResult); iTry++) {
-        TemporaryName(pszFileName, szTemp, sizeof(szTemp));
+        TemporaryName(szFileName, szTemp, sizeof(szTemp));
         lResult = WriteTemporary(szTemp, pfea, pv, cb);
     }
     if (lResult != NO_ERROR) return lResult;
-    lResult = (LONG)DosMove(szTemp, pszFileName);
+    lResult = (LONG)CpCopyFileMode(szFileName, szTemp);
+    if (lResult == NO_ERROR) lResult = (LONG)DosMove(szTemp, szFileName);
     if (lResult != NO_ERROR) DosDelete(szTemp);
     return lResult;
 }

@@ -49,6 +49,12 @@ APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);   // renames, replacing an existing target
 APIRET DosDelete(PCSZ pszFileName);
+// The name a file finally stands for, through symbolic links, in drive form; a name that is not
+// a link (or does not exist yet) stands for itself.
+APIRET CpResolveLinks(PCSZ pszName, char* pszResolved, ULONG cbResolved);
+// Gives pszTo the permission bits (and, for a privileged process, the owner) of pszFrom when
+// pszFrom exists; succeeds without change when it does not.
+APIRET CpCopyFileMode(PCSZ pszFrom, PCSZ pszTo);
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
 
 // Directory searches: "*" and "?" masks, matched without regard to case; names beginning

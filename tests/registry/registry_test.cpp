@@ -224,6 +224,34 @@ TEST(Registry, ExportWritesTheFileWithItsTypeAttribute) {
     DosFreeMem(pbmd);
 }
 
+TEST(Registry, ExportReplacesTheFileAsTheUserKnowsIt) {
+    ScratchDir dir;
+    PBITMAPDATAHEADER pbmd = BlockOf(Pattern(30, 20, 16), MODE_COLOR);
+
+    // A private file stays private.
+    const std::string strPrivate = dir.File("private.bmp");
+    WriteBytes(strPrivate, Bytes(100, 'p'));
+    ASSERT_EQ(chmod(strPrivate.c_str(), 0600), 0);
+    ASSERT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, strPrivate.c_str()), NO_ERROR);
+    struct stat st{};
+    ASSERT_EQ(stat(strPrivate.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // Saving through a link replaces the file it points at and keeps the link.
+    const std::string strTarget = dir.File("target.bmp");
+    const std::string strLink = dir.File("link.bmp");
+    WriteBytes(strTarget, Bytes(100, 't'));
+    ASSERT_EQ(symlink(strTarget.c_str(), strLink.c_str()), 0);
+    ASSERT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, strLink.c_str()), NO_ERROR);
+    ASSERT_EQ(lstat(strLink.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(strTarget), ReadBytes(strPrivate)) << "the target holds the new picture";
+    std::remove(strLink.c_str());
+    std::remove(strTarget.c_str());
+    std::remove(strPrivate.c_str());
+    DosFreeMem(pbmd);
+}
+
 TEST(Registry, FailedExportLeavesTheOldFile) {
     ScratchDir dir;
     PBITMAPDATAHEADER pbmd = BlockOf(Pattern(300, 200, 256), MODE_COLOR);
