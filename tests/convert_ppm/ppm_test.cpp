@@ -1,5 +1,5 @@
 // The converter's PPM output: RGB triples from the palette on every instruction path, and
-// targets that are pipes or symbolic links kept as they are.
+// targets that are pipes or symbolic links kept as they are, replaced files with their permissions.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,10 +97,13 @@ TEST(PpmFile, PipesAndLinksStayWhatTheyAre) {
     std::FILE* pf = std::fopen(strFile.c_str(), "w");
     std::fputs("old", pf);
     std::fclose(pf);
+    ASSERT_EQ(chmod(strFile.c_str(), 0604), 0);
     ASSERT_EQ(symlink(strFile.c_str(), strLink.c_str()), 0);
     EXPECT_EQ(WritePpmFile(pbmd, strLink.c_str()), 0);
     ASSERT_EQ(lstat(strLink.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(strFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u) << "the replaced file keeps its permissions";
     const int fd = open(strFile.c_str(), O_RDONLY);
     EXPECT_EQ(ReadAll(fd), strWant);
     close(fd);

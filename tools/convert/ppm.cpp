@@ -168,11 +168,13 @@ int WriteThrough(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
     return iError;
 }
 
-int WriteAndReplace(const BITMAPDATAHEADER* pbmd, const std::string& strPath) {
+// pmode: the permissions of the file replaced, which the new one keeps; nullptr for a new file.
+int WriteAndReplace(const BITMAPDATAHEADER* pbmd, const std::string& strPath, const mode_t* pmode) {
     const std::string strTemp = strPath + "." + std::to_string(getpid()) + ".lvtmp";
     std::FILE* pf = std::fopen(strTemp.c_str(), "wbx");
     if (!pf) return errno;
-    int iError = WritePpmStream(pbmd, pf);
+    int iError = pmode && fchmod(fileno(pf), *pmode & 07777) != 0 ? errno : 0;
+    if (iError == 0) iError = WritePpmStream(pbmd, pf);
     if (iError == 0 && fsync(fileno(pf)) != 0) iError = errno;
     if (std::fclose(pf) != 0 && iError == 0) iError = errno ? errno : EIO;
     if (iError == 0 && std::rename(strTemp.c_str(), strPath.c_str()) != 0) iError = errno;
@@ -184,7 +186,7 @@ int WriteAndReplace(const BITMAPDATAHEADER* pbmd, const std::string& strPath) {
 
 int WritePpmFile(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
     struct stat st;
-    if (stat(pszPath, &st) != 0) return WriteAndReplace(pbmd, pszPath);
+    if (stat(pszPath, &st) != 0) return WriteAndReplace(pbmd, pszPath, nullptr);
     // A device or a pipe (/dev/stdout, a FIFO) takes the picture as it is: a file renamed over
     // its name would replace the device itself.
     if (!S_ISREG(st.st_mode)) return WriteThrough(pbmd, pszPath);
@@ -192,5 +194,5 @@ int WritePpmFile(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
     char* pszReal = realpath(pszPath, nullptr);
     const std::string strReal = pszReal ? pszReal : pszPath;
     std::free(pszReal);
-    return WriteAndReplace(pbmd, strReal);
+    return WriteAndReplace(pbmd, strReal, &st.st_mode);
 }
