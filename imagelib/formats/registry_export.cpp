@@ -71,12 +71,28 @@ bool ReadOnlyFile(PCSZ pszFileName) {
            (fs.attrFile & (FILE_READONLY | FILE_DIRECTORY)) == FILE_READONLY;
 }
 
+// A device or pipe named as the file takes the bytes as they are: it cannot be replaced, and
+// there is nothing on it to lose.
+LONG WriteInPlace(PCSZ pszName, const void* pv, ULONG cb) {
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    APIRET rc = DosOpen(pszName, &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                        OPEN_FLAGS_SEQUENTIAL | OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, nullptr);
+    if (rc != NO_ERROR) return (LONG)rc;
+    ULONG cbWritten = 0;
+    LONG lResult = (LONG)DosWrite(hf, pv, cb, &cbWritten);
+    if (lResult == NO_ERROR && cbWritten != cb) lResult = ERROR_DISK_FULL;
+    APIRET rcClose = DosClose(hf);
+    return lResult != NO_ERROR ? lResult : (LONG)rcClose;
+}
+
 // The new file takes the place of the old one as the user knows it: a link keeps pointing at
 // the file, which is replaced beside itself, and the replacement keeps the old permissions.
 LONG SaveReplacing(PCSZ pszName, PFEA2LIST pfea, const void* pv, ULONG cb) {
     char szFileName[CCHMAXPATH];
     LONG lResult = (LONG)CpResolveLinks(pszName, szFileName, sizeof(szFileName));
     if (lResult != NO_ERROR) return lResult;
+    if (CpIsDeviceOrPipe(szFileName)) return WriteInPlace(szFileName, pv, cb);
     char szTemp[CCHMAXPATH + 32];
     if (std::strlen(szFileName) + 20 >= sizeof(szTemp)) return ERROR_FILENAME_EXCED_RANGE;
     if (ReadOnlyFile(szFileName)) return ERROR_ACCESS_DENIED;

@@ -55,6 +55,8 @@ APIRET CpResolveLinks(PCSZ pszName, char* pszResolved, ULONG cbResolved);
 // Gives pszTo the permission bits (and, for a privileged process, the owner) of pszFrom when
 // pszFrom exists; succeeds without change when it does not.
 APIRET CpCopyFileMode(PCSZ pszFrom, PCSZ pszTo);
+// True when the name is an existing device, pipe or socket rather than a file.
+BOOL CpIsDeviceOrPipe(PCSZ pszName);
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
 
 // Directory searches: "*" and "?" masks, matched without regard to case; names beginning

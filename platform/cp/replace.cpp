@@ -1,5 +1,6 @@
 // What a save needs to replace a file in place of the user's: the file a name finally stands
-// for (through symbolic links), and the old file's permissions carried to its replacement.
+// for (through symbolic links), the old file's permissions carried to its replacement, and
+// whether a name is a device or pipe, which is written in place rather than replaced.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,6 +39,13 @@ APIRET CpResolveLinks(PCSZ pszName, char* pszResolved, ULONG cbResolved) {
     rc = CpDriveFormOf(host, &drive);
     if (rc != NO_ERROR) return rc;
     return CopyOut(drive, pszResolved, cbResolved);
+}
+
+BOOL CpIsDeviceOrPipe(PCSZ pszName) {
+    std::string host;
+    struct stat st;
+    if (CpResolveHost(pszName, &host) != NO_ERROR || stat(host.c_str(), &st) != 0) return FALSE;
+    return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 APIRET CpCopyFileMode(PCSZ pszFrom, PCSZ pszTo) {

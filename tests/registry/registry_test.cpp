@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include "../formats_bmp/bmp_fixture.h"
 #include "imagelib/formats/registry.h"
 #include "platform/cp/cp.h"
@@ -248,6 +249,24 @@ TEST(Registry, ExportReplacesTheFileAsTheUserKnowsIt) {
     EXPECT_EQ(ReadBytes(strTarget), ReadBytes(strPrivate)) << "the target holds the new picture";
     std::remove(strLink.c_str());
     std::remove(strTarget.c_str());
+
+    // A pipe takes the file's bytes and stays a pipe.
+    const std::string strPipe = dir.File("pipe.bmp");
+    ASSERT_EQ(mkfifo(strPipe.c_str(), 0600), 0);
+    Bytes received;
+    std::thread reader([&] { received = ReadBytes(strPipe); });
+    LONG rcPipe = NO_ERROR;
+    for (int iTry = 0; iTry < 200; iTry++) {   // until the reader has the pipe open
+        rcPipe = EXPORTBITMAP(pbmd, FMT_WINBMP, strPipe.c_str());
+        if (rcPipe == NO_ERROR) break;
+        usleep(5000);
+    }
+    reader.join();
+    EXPECT_EQ(rcPipe, NO_ERROR);
+    EXPECT_EQ(received, ReadBytes(strPrivate));
+    ASSERT_EQ(lstat(strPipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    std::remove(strPipe.c_str());
     std::remove(strPrivate.c_str());
     DosFreeMem(pbmd);
 }
