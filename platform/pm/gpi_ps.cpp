@@ -158,6 +158,20 @@ void ReleasePainterPs(HPS hps) {
 
 using namespace pm;
 
+namespace {
+BOOL SetAttribute(HPS hps, LONG PresSpace::*field, LONG value) {
+    PresSpace* ps = PsOf(hps);
+    if (ps == nullptr) return FALSE;
+    ps->*field = value;
+    return TRUE;
+}
+
+LONG QueryAttribute(HPS hps, LONG PresSpace::*field, LONG whenInvalid) {
+    PresSpace* ps = PsOf(hps);
+    return ps ? ps->*field : whenInvalid;
+}
+}  // namespace
+
 extern "C" {
 
 HDC WinOpenWindowDC(HWND hwnd) {
@@ -296,36 +310,15 @@ BOOL GpiSetColor(HPS hps, LONG lColor) {
     return TRUE;
 }
 
-LONG GpiQueryColor(HPS hps) {
-    PresSpace* ps = PsOf(hps);
-    return ps ? ps->lineColor : CLR_ERROR;
-}
+LONG GpiQueryColor(HPS hps) { return QueryAttribute(hps, &PresSpace::lineColor, CLR_ERROR); }
 
-BOOL GpiSetBackColor(HPS hps, LONG lColor) {
-    PresSpace* ps = PsOf(hps);
-    if (ps == nullptr) return FALSE;
-    ps->backColor = lColor;
-    return TRUE;
-}
+BOOL GpiSetBackColor(HPS hps, LONG lColor) { return SetAttribute(hps, &PresSpace::backColor, lColor); }
 
-LONG GpiQueryBackColor(HPS hps) {
-    PresSpace* ps = PsOf(hps);
-    return ps ? ps->backColor : CLR_ERROR;
-}
+LONG GpiQueryBackColor(HPS hps) { return QueryAttribute(hps, &PresSpace::backColor, CLR_ERROR); }
 
-BOOL GpiSetMix(HPS hps, LONG lMixMode) {
-    PresSpace* ps = PsOf(hps);
-    if (ps == nullptr) return FALSE;
-    ps->mix = lMixMode;
-    return TRUE;
-}
+BOOL GpiSetMix(HPS hps, LONG lMixMode) { return SetAttribute(hps, &PresSpace::mix, lMixMode); }
 
-BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
-    PresSpace* ps = PsOf(hps);
-    if (ps == nullptr) return FALSE;
-    ps->backMix = lMixMode;
-    return TRUE;
-}
+BOOL GpiSetBackMix(HPS hps, LONG lMixMode) { return SetAttribute(hps, &PresSpace::backMix, lMixMode); }
 
 BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
     PresSpace* ps = PsOf(hps);
@@ -338,10 +331,7 @@ BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
     return TRUE;
 }
 
-LONG GpiQueryPattern(HPS hps) {
-    PresSpace* ps = PsOf(hps);
-    return ps ? ps->pattern : GPI_ALTERROR;
-}
+LONG GpiQueryPattern(HPS hps) { return QueryAttribute(hps, &PresSpace::pattern, GPI_ALTERROR); }
 
 BOOL GpiSetMarker(HPS hps, LONG lSymbol) {
     PresSpace* ps = PsOf(hps);
