@@ -14,6 +14,13 @@ namespace pm {
 namespace {
 uint64_t nextOrder = 1;
 
+// Any window, the desktop and object windows included; null with PMERR_INVALID_HWND set.
+Window* ValidWindow(HWND hwnd) {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr) SetError(PMERR_INVALID_HWND);
+    return w;
+}
+
 void Unlink(Window* w) {
     if (w->parent == nullptr) return;
     auto& kids = w->parent->children;
@@ -370,11 +377,8 @@ BOOL WinIsWindow(HAB, HWND hwnd) { return FindWindow(hwnd) != nullptr; }
 // The anchor block of the thread that created the window; the desktop and object windows
 // belong to every thread, so they answer with the caller's own.
 HAB WinQueryAnchorBlock(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return 0;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return 0;
     bool shared = w->cls->kind == Kind::Desktop || w->cls->kind == Kind::Object;
     Anchor* a = shared ? CurrentAnchor() : w->anchor;
     return a ? AnchorHandle(a) : 0;
@@ -382,10 +386,14 @@ HAB WinQueryAnchorBlock(HWND hwnd) {
 
 // ---- Window words -------------------------------------------------------------------------
 namespace {
+// The word's storage, or null with PMERR_PARAMETER_OUT_OF_RANGE set.
 uintptr_t* Slot(Window* w, LONG index) {
-    if (index < 0 || index % 2 != 0) return nullptr;
     size_t slot = static_cast<size_t>(index) / 4;
-    return slot < w->words.size() ? &w->words[slot] : nullptr;
+    if (index < 0 || index % 2 != 0 || slot >= w->words.size()) {
+        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
+        return nullptr;
+    }
+    return &w->words[slot];
 }
 
 bool QuerySpecial(Window* w, LONG index, uintptr_t* value) {
@@ -414,34 +422,22 @@ bool SetSpecial(Window* w, LONG index, uintptr_t value) {
 }
 
 bool QueryWord(HWND hwnd, LONG index, uintptr_t* value) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return false;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return false;
     if (QuerySpecial(w, index, value)) return true;
     uintptr_t* slot = Slot(w, index);
-    if (slot == nullptr) {
-        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-        return false;
-    }
+    if (slot == nullptr) return false;
     *value = *slot;
     if (index % 4 == 2) *value >>= 16;
     return true;
 }
 
 bool SetWord(HWND hwnd, LONG index, uintptr_t value, bool isShort) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return false;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return false;
     if (SetSpecial(w, index, value)) return true;
     uintptr_t* slot = Slot(w, index);
-    if (slot == nullptr) {
-        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-        return false;
-    }
+    if (slot == nullptr) return false;
     if (!isShort) *slot = value;
     else if (index % 4 == 2) *slot = (*slot & 0xFFFF) | ((value & 0xFFFF) << 16);
     else *slot = (*slot & ~static_cast<uintptr_t>(0xFFFF)) | (value & 0xFFFF);
@@ -473,11 +469,8 @@ BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
 
 // ---- Relations ---------------------------------------------------------------------------
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return 0;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return 0;
     auto sibling = [&](int step) -> HWND {
         if (w->parent == nullptr) return 0;
         auto& kids = w->parent->children;
@@ -530,11 +523,8 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
 }
 
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return FALSE;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return FALSE;
     w->owner = hwndNewOwner ? FindWindow(hwndNewOwner) : nullptr;
     return TRUE;
 }
@@ -562,11 +552,8 @@ HWND WinQueryObjectWindow(HWND) { return HWND_OBJECT; }
 
 // ---- Enabling and visibility ------------------------------------------------------------
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return FALSE;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return FALSE;
     bool was = (w->style & WS_DISABLED) == 0;
     if (fEnable) w->style &= ~WS_DISABLED;
     else w->style |= WS_DISABLED;
@@ -751,11 +738,8 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL) {
         for (QWidget* t : QApplication::topLevelWidgets()) t->update();
         return TRUE;
     }
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return FALSE;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return FALSE;
     if (!w->widget) return TRUE;
     QRect r = prcl ? QRect(prcl->xLeft, w->cy - prcl->yTop, prcl->xRight - prcl->xLeft, prcl->yTop - prcl->yBottom)
                    : w->widget->rect();
@@ -775,11 +759,8 @@ BOOL WinUpdateWindow(HWND hwnd) {
 }
 
 BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return FALSE;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return FALSE;
     if (w->widget) {
         w->widget->setUpdatesEnabled(fEnable != FALSE);
         if (fEnable) w->widget->update();
