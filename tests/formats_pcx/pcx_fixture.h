@@ -1,13 +1,7 @@
 // Builds PCX files in memory and hands them to the reader as the importer would.
 #pragma once
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <cstring>
-#include <vector>
-#include "imagelib/formats/formats.h"
-#include "platform/cp/cp.h"
-
-using Bytes = std::vector<BYTE>;
+#include "tests/common/reader_fixture.h"
 
 struct PcxHeader {
     BYTE bVersion = 5;
@@ -32,26 +26,6 @@ inline Bytes MakeHeader(const PcxHeader& h) {
     b[65] = h.cPlanes;
     put(66, h.cbLine);
     return b;
-}
-
-inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-
-// The file bytes in a buffer of at least 4096 bytes, as the reader is given them. The importer
-// fills the rest with zeros; bFill lets a test put bytes there that a reader must not use.
-struct ReadResult {
-    LONG rc = 0;
-    PBITMAPDATAHEADER pbmd = nullptr;
-    ULONG idFormat = 0;
-    ~ReadResult() { if (pbmd) DosFreeMem(pbmd); }
-    BYTE Pixel(ULONG x, ULONG yFromTop) const {
-        return BlockPixels(pbmd)[(pbmd->bmp2.cy - 1 - yFromTop) * Stride(pbmd->bmp2.cx) + x];
-    }
-};
-
-inline void ReadWith(PFNREADER pfn, const Bytes& file, ReadResult* pr, BYTE bFill = 0) {
-    Bytes buffer(std::max<size_t>(4096, (file.size() + 4095) & ~size_t(4095)), bFill);
-    std::memcpy(buffer.data(), file.data(), file.size());
-    pr->rc = pfn(buffer.data(), (ULONG)file.size(), &pr->pbmd, &pr->idFormat);
 }
 
 inline bool SameColour(RGB2 a, RGB2 b) { return a.bRed == b.bRed && a.bGreen == b.bGreen && a.bBlue == b.bBlue; }
