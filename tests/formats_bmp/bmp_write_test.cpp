@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include "block_fixture.h"
 #include "bmp_fixture.h"
 #include "imagelib/formats/formats.h"
 #include "platform/cp/cp.h"
@@ -14,14 +15,9 @@ using namespace bmpfix;
 namespace {
 
 PBITMAPDATAHEADER MakeBlock(const Picture& pic, ULONG ulColorMode) {
-    PBITMAPDATAHEADER pbmd = nullptr;
-    EXPECT_EQ(AllocateBlock(pic.cx, pic.cy, &pbmd), 0);
-    pbmd->ulColorMode = ulColorMode;
-    pbmd->bmp2.cclrUsed = (ULONG)pic.palette.size();
-    std::memcpy(pbmd->argbColor, pic.palette.data(), pic.palette.size() * sizeof(RGB2));
+    PBITMAPDATAHEADER pbmd = BlockOf(pic, ulColorMode);
     for (uint32_t y = 0; y < pic.cy; y++) {
         PBYTE pbRow = BlockPixels(pbmd) + (size_t)y * Stride(pic.cx);
-        for (uint32_t x = 0; x < pic.cx; x++) pbRow[x] = pic.At(x, y);
         for (uint32_t x = pic.cx; x < Stride(pic.cx); x++) pbRow[x] = 0xA5;   // padding is no pixel
     }
     return pbmd;

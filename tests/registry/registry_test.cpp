@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include "../formats_bmp/block_fixture.h"
 #include "../formats_bmp/bmp_fixture.h"
 #include "imagelib/formats/registry.h"
 #include "platform/cp/cp.h"
@@ -62,17 +63,6 @@ PFNREADER Detect(std::initializer_list<int> first, size_t offExtra = 0, const ch
     for (int b : first) ab[i++] = (BYTE)b;
     if (pszExtra) std::memcpy(ab + offExtra, pszExtra, std::strlen(pszExtra));
     return ChooseReader(ab);
-}
-
-PBITMAPDATAHEADER BlockOf(const Picture& pic, ULONG ulColorMode) {
-    PBITMAPDATAHEADER pbmd = nullptr;
-    EXPECT_EQ(AllocateBlock(pic.cx, pic.cy, &pbmd), 0);
-    pbmd->ulColorMode = ulColorMode;
-    pbmd->bmp2.cclrUsed = (ULONG)pic.palette.size();
-    std::memcpy(pbmd->argbColor, pic.palette.data(), pic.palette.size() * sizeof(RGB2));
-    for (uint32_t y = 0; y < pic.cy; y++)
-        for (uint32_t x = 0; x < pic.cx; x++) BlockPixels(pbmd)[(size_t)y * Stride(pic.cx) + x] = pic.At(x, y);
-    return pbmd;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include "../formats_bmp/block_fixture.h"
 #include "../formats_bmp/bmp_fixture.h"
 #include "imagelib/imagelib.h"
 #include "platform/cp/cp.h"
@@ -15,17 +16,6 @@
 using namespace bmpfix;
 
 namespace {
-
-PBITMAPDATAHEADER BlockOf(const Picture& pic, ULONG ulColorMode) {
-    PBITMAPDATAHEADER pbmd = nullptr;
-    EXPECT_EQ(AllocateBlock(pic.cx, pic.cy, &pbmd), 0);
-    pbmd->ulColorMode = ulColorMode;
-    pbmd->bmp2.cclrUsed = (ULONG)pic.palette.size();
-    std::memcpy(pbmd->argbColor, pic.palette.data(), pic.palette.size() * sizeof(RGB2));
-    for (uint32_t y = 0; y < pic.cy; y++)
-        for (uint32_t x = 0; x < pic.cx; x++) BlockPixels(pbmd)[(size_t)y * Stride(pic.cx) + x] = pic.At(x, y);
-    return pbmd;
-}
 
 Bytes Run(const std::string& strCommand) {
     Bytes out;
