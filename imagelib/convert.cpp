@@ -24,21 +24,18 @@ void SetPalette(PBITMAPDATAHEADER pbmd, const RGB2* prgb, ULONG cColors, ULONG u
     pbmd->ulColorMode = ulColorMode;
 }
 
-void NearestMono(PBITMAPDATAHEADER pbmd) {
+// Maps each pixel to the grey level its brightness falls in: the top bits of the level.
+void NearestGreyLevel(PBITMAPDATAHEADER pbmd, int cShift, const RGB2* prgb, ULONG cColors, ULONG ulColorMode) {
     BYTE abTable[256];
     GreyLevelTable(pbmd, abTable);
-    for (BYTE& b : abTable) b >>= 7;
+    for (BYTE& b : abTable) b >>= cShift;
     TranslateArea(pbmd, abTable);
-    SetPalette(pbmd, argbBlackWhite, 2, MODE_MONO);
+    SetPalette(pbmd, prgb, cColors, ulColorMode);
 }
 
-void NearestGrey16(PBITMAPDATAHEADER pbmd) {
-    BYTE abTable[256];
-    GreyLevelTable(pbmd, abTable);
-    for (BYTE& b : abTable) b >>= 4;
-    TranslateArea(pbmd, abTable);
-    SetPalette(pbmd, argbGrey16, 16, MODE_GRAY16);
-}
+void NearestMono(PBITMAPDATAHEADER pbmd) { NearestGreyLevel(pbmd, 7, argbBlackWhite, 2, MODE_MONO); }
+
+void NearestGrey16(PBITMAPDATAHEADER pbmd) { NearestGreyLevel(pbmd, 4, argbGrey16, 16, MODE_GRAY16); }
 
 void NearestColor16(PBITMAPDATAHEADER pbmd) {
     const BYTE* pbLookup = LookupTable();
