@@ -14,28 +14,32 @@ static void ReverseRow(const BYTE* pbSource, PBYTE pbDest, ULONG cx) {
     for (; x < cx; ++x) pbDest[x] = pbSource[cx - 1 - x];
 }
 
-extern "C" LONG MIRRORBITMAP(PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew) {
-    const ULONG cx = pbmd->bmp2.cx, cy = pbmd->bmp2.cy;
+// A new block of the same size whose row y is made by copyRow(pbSource, pbDestRow, y).
+template <typename CopyRow>
+static LONG FlipInto(PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew, CopyRow copyRow) {
     PBITMAPDATAHEADER pbmdNew = nullptr;
-    const LONG rc = AllocateBlockLike(pbmd, cx, cy, &pbmdNew);
+    const LONG rc = AllocateBlockLike(pbmd, pbmd->bmp2.cx, pbmd->bmp2.cy, &pbmdNew);
     if (rc != NO_ERROR) return rc;
-    const size_t cbRow = Stride(cx);
+    const size_t cbRow = Stride(pbmd->bmp2.cx);
     const BYTE* pbSource = BlockPixels(pbmd);
     PBYTE pbDest = BlockPixels(pbmdNew);
-    for (ULONG y = 0; y < cy; ++y) ReverseRow(pbSource + y * cbRow, pbDest + y * cbRow, cx);
+    for (ULONG y = 0; y < pbmd->bmp2.cy; ++y) copyRow(pbSource, pbDest + y * cbRow, y);
     *ppbmdNew = pbmdNew;
     return NO_ERROR;
 }
 
-extern "C" LONG INVERTBITMAP(PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew) {
-    const ULONG cx = pbmd->bmp2.cx, cy = pbmd->bmp2.cy;
-    PBITMAPDATAHEADER pbmdNew = nullptr;
-    const LONG rc = AllocateBlockLike(pbmd, cx, cy, &pbmdNew);
-    if (rc != NO_ERROR) return rc;
+extern "C" LONG MIRRORBITMAP(PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew) {
+    const ULONG cx = pbmd->bmp2.cx;
     const size_t cbRow = Stride(cx);
-    const BYTE* pbSource = BlockPixels(pbmd);
-    PBYTE pbDest = BlockPixels(pbmdNew);
-    for (ULONG y = 0; y < cy; ++y) memcpy(pbDest + y * cbRow, pbSource + (size_t)(cy - 1 - y) * cbRow, cbRow);
-    *ppbmdNew = pbmdNew;
-    return NO_ERROR;
+    return FlipInto(pbmd, ppbmdNew, [&](const BYTE* pbSource, PBYTE pbRow, ULONG y) {
+        ReverseRow(pbSource + y * cbRow, pbRow, cx);
+    });
+}
+
+extern "C" LONG INVERTBITMAP(PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew) {
+    const ULONG cy = pbmd->bmp2.cy;
+    const size_t cbRow = Stride(pbmd->bmp2.cx);
+    return FlipInto(pbmd, ppbmdNew, [&](const BYTE* pbSource, PBYTE pbRow, ULONG y) {
+        memcpy(pbRow, pbSource + (size_t)(cy - 1 - y) * cbRow, cbRow);
+    });
 }
