@@ -9,38 +9,37 @@ ULONG PackedRowBytes(ULONG cx, ULONG cBits) { return (ULONG)(((uint64_t)cx * cBi
 // pixels, so they leave no bits in the packed row and the file comes out the same every time.
 inline BYTE RowPixel(const BYTE* pbRow, ULONG cx, ULONG i) { return i < cx ? pbRow[i] : 0; }
 
-}  // namespace
-
-void PackPixels1(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
+// Packs each block row into pbDest at cBits a pixel: packByte(pbRow, i) gives output byte i.
+template <typename PackByte>
+void PackRows(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy, ULONG cBits, PackByte packByte) {
     const ULONG ulStride = Stride(cx);
-    const ULONG cbDestRow = PackedRowBytes(cx, 1);
-    const ULONG cbUsed = (cx + 7) / 8;
+    const ULONG cbDestRow = PackedRowBytes(cx, cBits);
+    const ULONG cbUsed = (ULONG)(((uint64_t)cx * cBits + 7) / 8);
     for (ULONG y = 0; y < cy; y++) {
         const BYTE* pbRow = pbArea + (size_t)y * ulStride;
         PBYTE pbOut = pbDest + (size_t)y * cbDestRow;
-        for (ULONG i = 0; i < cbUsed; i++) {
-            // Read all eight pixels before the store: the destination may be the source.
-            BYTE b = 0;
-            const ULONG x0 = i * 8;
-            for (ULONG k = 0; k < 8; k++) b = (BYTE)(b << 1 | (RowPixel(pbRow, cx, x0 + k) & 1));
-            pbOut[i] = b;
-        }
+        for (ULONG i = 0; i < cbUsed; i++) pbOut[i] = packByte(pbRow, i);
     }
 }
 
+}  // namespace
+
+void PackPixels1(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
+    PackRows(pbArea, pbDest, cx, cy, 1, [cx](const BYTE* pbRow, ULONG i) {
+        // Read all eight pixels before the store: the destination may be the source.
+        BYTE b = 0;
+        const ULONG x0 = i * 8;
+        for (ULONG k = 0; k < 8; k++) b = (BYTE)(b << 1 | (RowPixel(pbRow, cx, x0 + k) & 1));
+        return b;
+    });
+}
+
 void PackPixels4(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
-    const ULONG ulStride = Stride(cx);
-    const ULONG cbDestRow = PackedRowBytes(cx, 4);
-    const ULONG cbUsed = (cx + 1) / 2;
-    for (ULONG y = 0; y < cy; y++) {
-        const BYTE* pbRow = pbArea + (size_t)y * ulStride;
-        PBYTE pbOut = pbDest + (size_t)y * cbDestRow;
-        for (ULONG i = 0; i < cbUsed; i++) {
-            const BYTE bHigh = pbRow[2 * i] & 0x0F;
-            const BYTE bLow = RowPixel(pbRow, cx, 2 * i + 1) & 0x0F;
-            pbOut[i] = (BYTE)(bHigh << 4 | bLow);
-        }
-    }
+    PackRows(pbArea, pbDest, cx, cy, 4, [cx](const BYTE* pbRow, ULONG i) {
+        const BYTE bHigh = pbRow[2 * i] & 0x0F;
+        const BYTE bLow = RowPixel(pbRow, cx, 2 * i + 1) & 0x0F;
+        return (BYTE)(bHigh << 4 | bLow);
+    });
 }
 
 void ExpandBits(const BYTE* pbSource, PBYTE pbDest, ULONG cCount, ULONG cBits) {
