@@ -64,6 +64,32 @@ const void* AddressOf(const CPRESOURCE& res) {
     return res.pData != nullptr ? res.pData : &bEmpty;
 }
 
+// Finds a resource under the table's lock and calls use(table, res) on it; the lookup's error
+// when there is none.
+template <typename Use>
+APIRET WithResource(HMODULE hmod, ULONG idType, ULONG idName, Use use) {
+    ModuleTable& table = Modules();
+    std::lock_guard<std::mutex> guard(table.lock);
+    APIRET rc = NO_ERROR;
+    const CPRESOURCE* pres = FindLocked(table, hmod, idType, idName, &rc);
+    if (pres == nullptr) return rc;
+    use(table, *pres);
+    return NO_ERROR;
+}
+
+// The handle of the first registered module that matches, or rcMissing.
+template <typename Match>
+APIRET FindModule(Match match, APIRET rcMissing, PHMODULE phmod) {
+    ModuleTable& table = Modules();
+    std::lock_guard<std::mutex> guard(table.lock);
+    for (size_t i = 0; i < table.modules.size(); ++i)
+        if (match(table.modules[i])) {
+            *phmod = HMODULE(i + 1);
+            return NO_ERROR;
+        }
+    return rcMissing;
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,14 +120,8 @@ APIRET CpRegisterModule(PCSZ pszModuleName, const CPRESOURCE* paResources, ULONG
 
 APIRET DosQueryModuleHandle(PCSZ pszModuleName, PHMODULE phmod) {
     if (pszModuleName == nullptr || phmod == nullptr) return ERROR_INVALID_PARAMETER;
-    ModuleTable& table = Modules();
-    std::lock_guard<std::mutex> guard(table.lock);
-    for (size_t i = 0; i < table.modules.size(); ++i)
-        if (strcasecmp(table.modules[i].name.c_str(), pszModuleName) == 0) {
-            *phmod = HMODULE(i + 1);
-            return NO_ERROR;
-        }
-    return ERROR_FILE_NOT_FOUND;   // the module is not loaded
+    auto named = [pszModuleName](const Module& mod) { return strcasecmp(mod.name.c_str(), pszModuleName) == 0; };
+    return FindModule(named, ERROR_FILE_NOT_FOUND, phmod);   // not found: the module is not loaded
 }
 
 // The module whose tables were loaded with the code at pvCode (the first one registered, when
@@ -110,38 +130,22 @@ APIRET CpQueryModuleFromAddress(const void* pvCode, PHMODULE phmod) {
     if (phmod == nullptr) return ERROR_INVALID_PARAMETER;
     const void* pvBase = LoadBaseOf(pvCode);
     if (pvBase == nullptr) return ERROR_INVALID_ADDRESS;
-    ModuleTable& table = Modules();
-    std::lock_guard<std::mutex> guard(table.lock);
-    for (size_t i = 0; i < table.modules.size(); ++i)
-        if (table.modules[i].pvLoadBase == pvBase) {
-            *phmod = HMODULE(i + 1);
-            return NO_ERROR;
-        }
-    return ERROR_INVALID_ADDRESS;
+    auto loadedThere = [pvBase](const Module& mod) { return mod.pvLoadBase == pvBase; };
+    return FindModule(loadedThere, ERROR_INVALID_ADDRESS, phmod);
 }
 
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb) {
     if (ppb == nullptr) return ERROR_INVALID_PARAMETER;
-    ModuleTable& table = Modules();
-    std::lock_guard<std::mutex> guard(table.lock);
-    APIRET rc = NO_ERROR;
-    const CPRESOURCE* pres = FindLocked(table, hmod, idType, idName, &rc);
-    if (pres == nullptr) return rc;
-    const void* pv = AddressOf(*pres);
-    ++table.handedOut[pv];
-    *ppb = const_cast<void*>(pv);
-    return NO_ERROR;
+    return WithResource(hmod, idType, idName, [ppb](ModuleTable& table, const CPRESOURCE& res) {
+        const void* pv = AddressOf(res);
+        ++table.handedOut[pv];
+        *ppb = const_cast<void*>(pv);
+    });
 }
 
 APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, PULONG pcb) {
     if (pcb == nullptr) return ERROR_INVALID_PARAMETER;
-    ModuleTable& table = Modules();
-    std::lock_guard<std::mutex> guard(table.lock);
-    APIRET rc = NO_ERROR;
-    const CPRESOURCE* pres = FindLocked(table, hmod, idType, idName, &rc);
-    if (pres == nullptr) return rc;
-    *pcb = pres->cbData;
-    return NO_ERROR;
+    return WithResource(hmod, idType, idName, [pcb](ModuleTable&, const CPRESOURCE& res) { *pcb = res.cbData; });
 }
 
 APIRET DosFreeResource(PVOID pb) {
