@@ -1,6 +1,7 @@
 // Pixel passes of the picture core on a 4000 x 3000 picture, next to memcpy of the same bytes
 // in the same run. bench/core/ratios.py turns the output into ratios to memcpy.
 #include <benchmark/benchmark.h>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,49 +105,43 @@ void BM_CountPixels(benchmark::State& state) {
     SetBytes(state);
 }
 
-// A 256-colour picture whose palette order is not by frequency; restored between runs.
-void BM_CompactPalette(benchmark::State& state) {
+// Times a palette compaction on a 256-colour picture whose palette order is not by frequency;
+// the block is restored between runs. makeRun(pixels) is called once, before the timing, and
+// gives what each run calls with the block.
+template <typename MakeRun>
+void TimeCompaction(benchmark::State& state, MakeRun makeRun) {
     std::vector<BYTE> pixels = Picture((int)state.range(0)), order = Shuffled256();
     if (pixels.empty()) return state.SkipWithError("LUMIVANE_CORE_PICTURE not set");
     PBITMAPDATAHEADER pbmd = nullptr;
     if (AllocateBlock(kCx, kCy, &pbmd) != 0) return state.SkipWithError("allocation failed");
     RGB2 argb[256];
     for (int i = 0; i < 256; ++i) argb[i] = RGB2{order[i], (BYTE)i, (BYTE)(255 - i), 0};
+    auto run = makeRun(pixels);
     for (auto _ : state) {
         state.PauseTiming();
         memcpy(BlockPixels(pbmd), pixels.data(), kBytes);
         memcpy(pbmd->argbColor, argb, sizeof argb);
         pbmd->bmp2.cclrUsed = 256;
         state.ResumeTiming();
-        CompactPalette(pbmd);
+        run(pbmd);
         benchmark::ClobberMemory();
     }
     SetBytes(state);
     DosFreeMem(pbmd);
 }
 
+void BM_CompactPalette(benchmark::State& state) {
+    TimeCompaction(state, [](const std::vector<BYTE>&) { return [](PBITMAPDATAHEADER pbmd) { CompactPalette(pbmd); }; });
+}
+
 // The same with the counts handed in, as a decoder that counted its runs would: what is left
 // is the ranking and one translation.
 void BM_CompactPaletteCounted(benchmark::State& state) {
-    std::vector<BYTE> pixels = Picture((int)state.range(0)), order = Shuffled256();
-    if (pixels.empty()) return state.SkipWithError("LUMIVANE_CORE_PICTURE not set");
-    PBITMAPDATAHEADER pbmd = nullptr;
-    if (AllocateBlock(kCx, kCy, &pbmd) != 0) return state.SkipWithError("allocation failed");
-    RGB2 argb[256];
-    for (int i = 0; i < 256; ++i) argb[i] = RGB2{order[i], (BYTE)i, (BYTE)(255 - i), 0};
-    ULONG aulCounts[256] = {};
-    CountPixels(pixels.data(), kCx, kCy, aulCounts);
-    for (auto _ : state) {
-        state.PauseTiming();
-        memcpy(BlockPixels(pbmd), pixels.data(), kBytes);
-        memcpy(pbmd->argbColor, argb, sizeof argb);
-        pbmd->bmp2.cclrUsed = 256;
-        state.ResumeTiming();
-        CompactPaletteCounted(pbmd, aulCounts);
-        benchmark::ClobberMemory();
-    }
-    SetBytes(state);
-    DosFreeMem(pbmd);
+    TimeCompaction(state, [](const std::vector<BYTE>& pixels) {
+        std::array<ULONG, 256> counts{};
+        CountPixels(pixels.data(), kCx, kCy, counts.data());
+        return [counts](PBITMAPDATAHEADER pbmd) { CompactPaletteCounted(pbmd, counts.data()); };
+    });
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
