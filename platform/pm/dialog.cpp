@@ -228,11 +228,8 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 }
 
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
-    Window* w = FindWindow(hwndDlg);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return FALSE;
-    }
+    Window* w = ValidWindow(hwndDlg);
+    if (w == nullptr) return FALSE;
     w->dlgResult = usResult;
     w->qwsFlags |= FF_DLGDISMISSED;
     WinShowWindow(hwndDlg, FALSE);

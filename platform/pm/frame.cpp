@@ -317,11 +317,8 @@ BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient) {
 }
 
 BOOL PmSetHelpInstance(HWND hwndApp, HWND hwndHelpInstance) {
-    Window* w = FindWindow(hwndApp);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return FALSE;
-    }
+    Window* w = ValidWindow(hwndApp);
+    if (w == nullptr) return FALSE;
     w->hwndHelp = hwndHelpInstance;
     return TRUE;
 }

@@ -385,11 +385,8 @@ BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren) {
 
 LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const RECTL* prclClip, HRGN hrgnUpdate,
                      PRECTL prclUpdate, ULONG) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return RGN_ERROR;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return RGN_ERROR;
     RECTL area = prclScroll ? *prclScroll : RECTL{0, 0, w->cx, w->cy};
     if (prclClip) WinIntersectRect(0, &area, &area, prclClip);
     QRect r = QtRect(w->cy, area);

@@ -175,11 +175,8 @@ LONG QueryAttribute(HPS hps, LONG PresSpace::*field, LONG whenInvalid) {
 extern "C" {
 
 HDC WinOpenWindowDC(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return 0;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return 0;
     if (w->hdcWindow == 0) {
         auto* dc = new DeviceContext;
         dc->type = 0;
@@ -441,11 +438,8 @@ LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
 
 // ---- Painting brackets ------------------------------------------------------------------
 HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return 0;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return 0;
     PresSpace* ps = hps ? PsOf(hps) : nullptr;
     if (hps && ps == nullptr) return 0;
     if (ps == nullptr) {
@@ -471,11 +465,8 @@ BOOL WinEndPaint(HPS hps) {
 }
 
 HPS WinGetPS(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return 0;
-    }
+    Window* w = ValidWindow(hwnd);
+    if (w == nullptr) return 0;
     PresSpace* ps = NewPs(hwnd, nullptr);
     ps->cached = true;
     ps->painter = w->paintPainter;

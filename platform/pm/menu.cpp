@@ -402,11 +402,8 @@ HACCEL WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable) {
 }
 
 BOOL WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame) {
-    Window* w = FindWindow(hwndFrame);
-    if (w == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return FALSE;
-    }
+    Window* w = ValidWindow(hwndFrame);
+    if (w == nullptr) return FALSE;
     w->haccel = haccel;
     return TRUE;
 }

@@ -108,6 +108,7 @@ struct Window {
 // ---- Registry of handles ---------------------------------------------------------------
 std::mutex& RegistryLock();
 Window* FindWindow(HWND hwnd);          // also the desktop and object windows; null if invalid
+Window* ValidWindow(HWND hwnd);         // as FindWindow, and sets PMERR_INVALID_HWND when null
 Window* Desktop();
 Window* ObjectWindow();
 HWND NewHandle();

@@ -69,6 +69,12 @@ Window* FindWindow(HWND hwnd) {
     return it == windows.end() ? nullptr : it->second;
 }
 
+Window* ValidWindow(HWND hwnd) {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr) SetError(PMERR_INVALID_HWND);
+    return w;
+}
+
 HWND NewHandle() {
     std::lock_guard<std::mutex> g(windowsLock);
     return nextHandle++;

@@ -14,13 +14,6 @@ namespace pm {
 namespace {
 uint64_t nextOrder = 1;
 
-// Any window, the desktop and object windows included; null with PMERR_INVALID_HWND set.
-Window* ValidWindow(HWND hwnd) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr) SetError(PMERR_INVALID_HWND);
-    return w;
-}
-
 void Unlink(Window* w) {
     if (w->parent == nullptr) return;
     auto& kids = w->parent->children;
@@ -537,11 +530,8 @@ BOOL WinIsChild(HWND hwnd, HWND hwndParent) {
 }
 
 HWND WinWindowFromID(HWND hwndParent, ULONG id) {
-    Window* p = FindWindow(hwndParent);
-    if (p == nullptr) {
-        SetError(PMERR_INVALID_HWND);
-        return 0;
-    }
+    Window* p = ValidWindow(hwndParent);
+    if (p == nullptr) return 0;
     for (Window* k : p->children)
         if (k->id == id) return k->handle;
     return 0;
