@@ -4,6 +4,7 @@
 #include <cstring>
 #include "bmp_fixture.h"
 #include "imagelib/imagelib.h"
+#include "platform/cp/cp.h"
 
 namespace bmpfix {
 
@@ -17,6 +18,17 @@ inline PBITMAPDATAHEADER BlockOf(const Picture& pic, ULONG ulColorMode) {
     for (uint32_t y = 0; y < pic.cy; y++)
         for (uint32_t x = 0; x < pic.cx; x++) BlockPixels(pbmd)[(size_t)y * Stride(pic.cx) + x] = pic.At(x, y);
     return pbmd;
+}
+
+// The file the way IMPORTBITMAP hands it to a reader: in a zero-filled buffer of at least 4096
+// bytes. The buffer is sized to whole pages, so a read past a page-sized file faults. Freed
+// with DosFreeMem.
+inline PBYTE ImporterBuffer(const Bytes& file) {
+    PVOID pv = nullptr;
+    const ULONG cb = file.size() < 4096 ? 4096 : (ULONG)file.size();
+    EXPECT_EQ(DosAllocMem(&pv, cb, PAG_READ | PAG_WRITE | PAG_COMMIT), 0u);
+    std::memcpy(pv, file.data(), file.size());
+    return static_cast<PBYTE>(pv);
 }
 
 }  // namespace bmpfix

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include "block_fixture.h"
 #include "bmp_fixture.h"
 #include "imagelib/formats/bmp.h"
 #include "imagelib/imagelib.h"
@@ -21,18 +22,15 @@ struct Outcome {
 };
 
 Outcome FromReader(const Bytes& file) {
-    PVOID pv = nullptr;
-    const ULONG cb = file.size() < 4096 ? 4096 : (ULONG)file.size();
-    EXPECT_EQ(DosAllocMem(&pv, cb, PAG_READ | PAG_WRITE | PAG_COMMIT), 0u);
-    std::memcpy(pv, file.data(), file.size());
+    PBYTE pb = ImporterBuffer(file);
     PBITMAPDATAHEADER pbmd = nullptr;
     Outcome out;
-    out.rc = ReadBMP(static_cast<PBYTE>(pv), (ULONG)file.size(), &pbmd, &out.idFormat);
+    out.rc = ReadBMP(pb, (ULONG)file.size(), &pbmd, &out.idFormat);
     if (out.rc == 0) {
         out.rgb = TopDownRgb(FromBlock(pbmd));
         DosFreeMem(pbmd);
     }
-    DosFreeMem(pv);
+    DosFreeMem(pb);
     return out;
 }
 

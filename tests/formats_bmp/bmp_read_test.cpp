@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include "block_fixture.h"
 #include "bmp_fixture.h"
 #include "imagelib/formats/formats.h"
 #include "platform/cp/cp.h"
@@ -17,16 +18,11 @@ struct ReadResult {
     Picture pic;
 };
 
-// Reads the bytes the way IMPORTBITMAP hands them over: in a zero-filled buffer of at least
-// 4096 bytes. The buffer is sized to whole pages, so a read past a page-sized file faults.
+// Reads the bytes the way IMPORTBITMAP hands them over.
 ReadResult Read(const Bytes& file) {
-    PVOID pv = nullptr;
-    const ULONG cb = file.size() < 4096 ? 4096 : (ULONG)file.size();
-    EXPECT_EQ(DosAllocMem(&pv, cb, PAG_READ | PAG_WRITE | PAG_COMMIT), 0u);
-    std::memcpy(pv, file.data(), file.size());
+    PBYTE pb = ImporterBuffer(file);
     PBITMAPDATAHEADER pbmd = nullptr;
     ReadResult r;
-    PBYTE pb = static_cast<PBYTE>(pv);
     r.rc = pb[1] == 'A' ? ReadBitmapArray(pb, (ULONG)file.size(), &pbmd, &r.idFormat)
                         : ReadBMP(pb, (ULONG)file.size(), &pbmd, &r.idFormat);
     if (r.rc == 0) {
@@ -37,7 +33,7 @@ ReadResult Read(const Bytes& file) {
     } else {
         EXPECT_EQ(pbmd, nullptr) << "a failing reader stores no block";
     }
-    DosFreeMem(pv);
+    DosFreeMem(pb);
     return r;
 }
 
