@@ -81,29 +81,25 @@ void Shoot(HWND dlg, const char* name) {
     EXPECT_TRUE(w->grab().save(QString::fromStdString(path))) << path;
     WinShowWindow(dlg, FALSE);
 }
+
+// Loads a dialog over a main window, hands it pData as UM_SETDATA when given, and shoots it.
+void ShootDialog(PFNWP pfnDlgProc, ULONG idDlg, const char* name, void* pData = nullptr) {
+    MainWindow main;
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, pfnDlgProc, 0, idDlg, nullptr);
+    if (pData) WinSendMsg(dlg, UM_SETDATA, pData, nullptr);
+    Shoot(dlg, name);
+    WinDestroyWindow(dlg);
+}
 }  // namespace
 
 TEST(Screens, SaveAs) {
-    MainWindow main;
-    HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, SaveAsDlgProc, 0, DLG_SAVEAS, nullptr);
     SAVEASDATA sd{9, "C:\\HOME\\PICTURES\\HOLIDAY\\BEACH.TIF"};
-    WinSendMsg(dlg, UM_SETDATA, &sd, nullptr);
-    Shoot(dlg, "saveas");
-    WinDestroyWindow(dlg);
+    ShootDialog(SaveAsDlgProc, DLG_SAVEAS, "saveas", &sd);
 }
 
 TEST(Screens, Preferences) {
-    MainWindow main;
-    HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, PreferencesDlgProc, 0, DLG_PREFERENCES, nullptr);
     PREFSDATA pd{1, 0, 0};
-    WinSendMsg(dlg, UM_SETDATA, &pd, nullptr);
-    Shoot(dlg, "preferences");
-    WinDestroyWindow(dlg);
+    ShootDialog(PreferencesDlgProc, DLG_PREFERENCES, "preferences", &pd);
 }
 
-TEST(Screens, ProductInformation) {
-    MainWindow main;
-    HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, ProdInfoDlgProc, 0, DLG_PRODINFO, nullptr);
-    Shoot(dlg, "prodinfo");
-    WinDestroyWindow(dlg);
-}
+TEST(Screens, ProductInformation) { ShootDialog(ProdInfoDlgProc, DLG_PRODINFO, "prodinfo"); }
