@@ -128,6 +128,26 @@ APIRET FinishOpen(int fd, bool fCreated, const OpenRequest& req, ULONG cbFile, c
     return NO_ERROR;
 }
 
+// Moves cbWanted bytes with transfer(offset, count), which returns what read or write does,
+// until all are moved or the file ends. A failure after some bytes ends with the short count;
+// one before any is the error (EIO as rcFault).
+template <typename Transfer>
+APIRET TransferAll(ULONG cbWanted, APIRET rcFault, PULONG pcbActual, Transfer transfer) {
+    ULONG cbDone = 0;
+    while (cbDone < cbWanted) {
+        ssize_t cb = transfer(cbDone, cbWanted - cbDone);
+        if (cb < 0 && errno == EINTR) continue;
+        if (cb < 0) {
+            if (cbDone > 0) break;
+            return errno == EIO ? rcFault : CpErrorFromErrno(errno);
+        }
+        if (cb == 0) break;
+        cbDone += ULONG(cb);
+    }
+    *pcbActual = cbDone;
+    return NO_ERROR;
+}
+
 }  // namespace
 
 extern "C" {
@@ -158,38 +178,18 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULO
 // Reads until the count is reached or the file ends; fewer bytes mean the end of the file.
 APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
     if (pcbActual == nullptr || (pBuffer == nullptr && cbRead != 0)) return ERROR_INVALID_PARAMETER;
-    ULONG cbDone = 0;
-    while (cbDone < cbRead) {
-        ssize_t cb = read(int(hf), static_cast<BYTE*>(pBuffer) + cbDone, cbRead - cbDone);
-        if (cb < 0 && errno == EINTR) continue;
-        if (cb < 0) {
-            if (cbDone > 0) break;
-            return errno == EIO ? ERROR_READ_FAULT : CpErrorFromErrno(errno);
-        }
-        if (cb == 0) break;
-        cbDone += ULONG(cb);
-    }
-    *pcbActual = cbDone;
-    return NO_ERROR;
+    return TransferAll(cbRead, ERROR_READ_FAULT, pcbActual, [&](ULONG off, ULONG cb) {
+        return read(int(hf), static_cast<BYTE*>(pBuffer) + off, cb);
+    });
 }
 
 // A write that stops part way (a full disk, a file size limit) succeeds with the short count;
 // one that can store nothing at all fails with the reason.
 APIRET DosWrite(HFILE hf, const void* pBuffer, ULONG cbWrite, PULONG pcbActual) {
     if (pcbActual == nullptr || (pBuffer == nullptr && cbWrite != 0)) return ERROR_INVALID_PARAMETER;
-    ULONG cbDone = 0;
-    while (cbDone < cbWrite) {
-        ssize_t cb = write(int(hf), static_cast<const BYTE*>(pBuffer) + cbDone, cbWrite - cbDone);
-        if (cb < 0 && errno == EINTR) continue;
-        if (cb < 0) {
-            if (cbDone > 0) break;
-            return errno == EIO ? ERROR_WRITE_FAULT : CpErrorFromErrno(errno);
-        }
-        if (cb == 0) break;
-        cbDone += ULONG(cb);
-    }
-    *pcbActual = cbDone;
-    return NO_ERROR;
+    return TransferAll(cbWrite, ERROR_WRITE_FAULT, pcbActual, [&](ULONG off, ULONG cb) {
+        return write(int(hf), static_cast<const BYTE*>(pBuffer) + off, cb);
+    });
 }
 
 APIRET DosClose(HFILE hf) {
