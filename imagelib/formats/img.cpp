@@ -126,21 +126,7 @@ LONG ReadIMG(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFor
     if (cx == 0 || cy == 0)
         return ERR_INTEGRITY;
     ULONG cbLine = (cx + 7) / 8;
-    PVOID pvPacked;
-    LONG rc = DosAllocMem(&pvPacked, cbLine * cy, PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (rc)
-        return rc;
-    PBYTE pbPacked = static_cast<PBYTE>(pvPacked);
-    PBITMAPDATAHEADER pbmd = nullptr;
-    if (!DecodeIMGLines(pbFile + cbHeader, cbFile - cbHeader, pbPacked, cbLine, cy, cbPattern))
-        rc = ERR_INTEGRITY;
-    else
-        rc = AllocateBlock(cx, cy, &pbmd);
-    if (rc == 0) {
-        ExpandMonoLines(pbPacked, cbLine, pbmd);
-        *ppbmd = pbmd;
-        *pidFormat = FMT_IMG;
-    }
-    DosFreeMem(pbPacked);
-    return rc;
+    return ReadMonoPicture(cx, cy, cbLine, FMT_IMG, ppbmd, pidFormat, [&](PBYTE pbPacked) {
+        return DecodeIMGLines(pbFile + cbHeader, cbFile - cbHeader, pbPacked, cbLine, cy, cbPattern);
+    });
 }

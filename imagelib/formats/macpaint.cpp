@@ -48,21 +48,6 @@ LONG ReadMacPaint(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG p
     ULONG off = cbFile >= 4 && IsBareMacPaint(pbFile) ? offBare : offMacBinary;
     if (cbFile <= off)
         return ERR_INTEGRITY;
-    PVOID pvPacked;
-    LONG rc = DosAllocMem(&pvPacked, cbMacLine * cyMac, PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (rc)
-        return rc;
-    PBYTE pbPacked = static_cast<PBYTE>(pvPacked);
-    PBITMAPDATAHEADER pbmd = nullptr;
-    if (!UnpackPicture(pbFile + off, cbFile - off, pbPacked))
-        rc = ERR_INTEGRITY;
-    else
-        rc = AllocateBlock(cxMac, cyMac, &pbmd);
-    if (rc == 0) {
-        ExpandMonoLines(pbPacked, cbMacLine, pbmd);
-        *ppbmd = pbmd;
-        *pidFormat = FMT_MAC;
-    }
-    DosFreeMem(pbPacked);
-    return rc;
+    return ReadMonoPicture(cxMac, cyMac, cbMacLine, FMT_MAC, ppbmd, pidFormat,
+                           [&](PBYTE pbPacked) { return UnpackPicture(pbFile + off, cbFile - off, pbPacked); });
 }
