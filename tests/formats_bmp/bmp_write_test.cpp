@@ -9,6 +9,7 @@
 #include "bmp_fixture.h"
 #include "imagelib/formats/formats.h"
 #include "platform/cp/cp.h"
+#include "tests/common/command_output.h"
 
 using namespace bmpfix;
 
@@ -174,14 +175,7 @@ Bytes PeerRgb(const std::string& strPeer, const std::string& strFile) {
             ? "/usr/bin/convert '" + strFile + "' -depth 8 rgb:- 2>/dev/null"
             : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
               "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())\" '" + strFile + "' 2>/dev/null";
-    Bytes rgb;
-    FILE* pf = popen(strCommand.c_str(), "r");
-    if (!pf) return rgb;
-    uint8_t ab[4096];
-    size_t cb;
-    while ((cb = std::fread(ab, 1, sizeof(ab), pf)) > 0) rgb.insert(rgb.end(), ab, ab + cb);
-    pclose(pf);
-    return rgb;
+    return CommandOutput(strCommand);
 }
 
 }  // namespace

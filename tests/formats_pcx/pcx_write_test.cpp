@@ -3,6 +3,7 @@
 #include <string>
 #include "imagelib/formats/pcxcodec.h"
 #include "pcx_fixture.h"
+#include "tests/common/command_output.h"
 
 namespace {
 
@@ -203,13 +204,7 @@ Bytes ReadWithOtherProgram(const char* pszCommand, const Bytes& file) {
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
     std::string command = pszCommand + path;
-    Bytes rgb;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        BYTE buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            rgb.insert(rgb.end(), buf, buf + n);
-        pclose(p);
-    }
+    Bytes rgb = CommandOutput(command);
     std::remove(path.c_str());
     return rgb;
 }

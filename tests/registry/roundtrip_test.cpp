@@ -12,26 +12,16 @@
 #include "../formats_bmp/bmp_fixture.h"
 #include "imagelib/imagelib.h"
 #include "platform/cp/cp.h"
+#include "tests/common/command_output.h"
 
 using namespace bmpfix;
 
 namespace {
 
-Bytes Run(const std::string& strCommand) {
-    Bytes out;
-    FILE* pf = popen(strCommand.c_str(), "r");
-    if (!pf) return out;
-    uint8_t ab[4096];
-    size_t cb;
-    while ((cb = std::fread(ab, 1, sizeof(ab), pf)) > 0) out.insert(out.end(), ab, ab + cb);
-    pclose(pf);
-    return out;
-}
-
 // The peer's RGB pixels of a file, top row first; empty when it cannot read it.
 Bytes PeerRgb(const std::string& strPeer, const std::string& strFile) {
-    if (strPeer == "imagemagick") return Run("/usr/bin/convert '" + strFile + "[0]' -depth 8 rgb:- 2>/dev/null");
-    return Run("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+    if (strPeer == "imagemagick") return CommandOutput("/usr/bin/convert '" + strFile + "[0]' -depth 8 rgb:- 2>/dev/null");
+    return CommandOutput("/usr/bin/python3 -c \"import sys; from PIL import Image; "
                "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())\" '" + strFile + "' 2>/dev/null");
 }
 
