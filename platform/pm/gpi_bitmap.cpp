@@ -262,6 +262,19 @@ bool DecodeBitmapFile(const BYTE* pb, ULONG cb, QImage* image) {
     return true;
 }
 
+bool LoadResourceImage(HMODULE hmod, ULONG idType, ULONG id, QImage* image) {
+    PVOID pb = nullptr;
+    ULONG cb = 0;
+    if (DosQueryResourceSize(hmod, idType, id, &cb) != NO_ERROR || DosGetResource(hmod, idType, id, &pb) != NO_ERROR) {
+        SetError(PMERR_RESOURCE_NOT_FOUND);
+        return false;
+    }
+    bool ok = DecodeBitmapFile(static_cast<const BYTE*>(pb), cb, image);
+    DosFreeResource(pb);
+    if (!ok) SetError(PMERR_RESOURCE_NOT_FOUND);
+    return ok;
+}
+
 QImage ImageOfBitmap(HBITMAP hbm) {
     Bitmap* b = Bitmaps().Find(hbm);
     return b ? b->image : QImage();
@@ -327,19 +340,8 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
 }
 
 HBITMAP GpiLoadBitmap(HPS, HMODULE hmod, ULONG id, LONG lWidth, LONG lHeight) {
-    PVOID pb = nullptr;
-    ULONG cb = 0;
-    if (DosQueryResourceSize(hmod, RT_BITMAP, id, &cb) != NO_ERROR || DosGetResource(hmod, RT_BITMAP, id, &pb) != NO_ERROR) {
-        SetError(PMERR_RESOURCE_NOT_FOUND);
-        return 0;
-    }
     QImage img;
-    bool ok = DecodeBitmapFile(static_cast<const BYTE*>(pb), cb, &img);
-    DosFreeResource(pb);
-    if (!ok) {
-        SetError(PMERR_RESOURCE_NOT_FOUND);
-        return 0;
-    }
+    if (!LoadResourceImage(hmod, RT_BITMAP, id, &img)) return 0;
     USHORT bits = img.format() == QImage::Format_Indexed8 ? 8 : 24;
     if (lWidth > 0 && lHeight > 0 && ValidSize(lWidth, lHeight))
         img = img.convertToFormat(QImage::Format_RGB32).scaled(static_cast<int>(lWidth), static_cast<int>(lHeight));

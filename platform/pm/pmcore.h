@@ -183,6 +183,9 @@ QColor SysColor(LONG clr);
 // Decodes the bytes of a bitmap file (OS/2 1.x/2.x or Windows header, bitmap arrays take
 // their first bitmap; uncompressed 1, 4, 8 and 24 bits; anything else Qt reads).
 bool DecodeBitmapFile(const BYTE* pb, ULONG cb, QImage* image);
+// The bitmap file held as resource (idType, id) of hmod, decoded; false with
+// PMERR_RESOURCE_NOT_FOUND set when it is missing or cannot be decoded.
+bool LoadResourceImage(HMODULE hmod, ULONG idType, ULONG id, QImage* image);
 
 // ---- Pointers --------------------------------------------------------------------------------
 QIcon IconOfPointer(HPOINTER hptr);

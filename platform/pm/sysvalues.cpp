@@ -124,20 +124,8 @@ HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL) {
 }
 
 HPOINTER WinLoadPointer(HWND, HMODULE hmod, ULONG idres) {
-    PVOID pb = nullptr;
-    ULONG cb = 0;
-    if (DosQueryResourceSize(hmod, RT_POINTER, idres, &cb) != NO_ERROR ||
-        DosGetResource(hmod, RT_POINTER, idres, &pb) != NO_ERROR) {
-        SetError(PMERR_RESOURCE_NOT_FOUND);
-        return 0;
-    }
     QImage image;
-    bool ok = DecodeBitmapFile(static_cast<const BYTE*>(pb), cb, &image);
-    DosFreeResource(pb);
-    if (!ok) {
-        SetError(PMERR_RESOURCE_NOT_FOUND);
-        return 0;
-    }
+    if (!LoadResourceImage(hmod, RT_POINTER, idres, &image)) return 0;
     auto* p = new Pointer;
     QPixmap pixmap = QPixmap::fromImage(image);
     p->icon = QIcon(pixmap);
