@@ -96,96 +96,33 @@ inline uint64_t EqualNextMask(const BYTE* pb) {
     return ull;
 }
 
-// The encoder finds its packets in bit masks of a window of the row: bit k of aullPair tells
-// that bytes k and k + 1 are equal, bit k of aullTriple that bytes k .. k + 2 are. Packets start
-// in the first CB_WINDOW bytes; the masks reach CB_LOOKAHEAD bytes further, past the longest
-// packet, so that no packet looks at bits beyond them.
-const ULONG CB_WINDOW = 8192;
-const ULONG CB_LOOKAHEAD = 256;
-const ULONG C_MASK_WORDS = (CB_WINDOW + CB_LOOKAHEAD) / 64 + 1;
-
-struct ROWMASKS {
-    uint64_t aullPair[C_MASK_WORDS];
-    uint64_t aullTriple[C_MASK_WORDS];
-};
-
-// Fills the masks for pb[0 .. cb), cb at most CB_WINDOW + CB_LOOKAHEAD; bits past cb - 2 are 0.
-void BuildMasks(const BYTE* pb, ULONG cb, ROWMASKS& m) {
-    ULONG cWords = (cb + 63) / 64, w = 0;
-    for (; 64 * w + 65 <= cb; w++) m.aullPair[w] = EqualNextMask(pb + 64 * w);
-    for (; w < cWords; w++) {
-        uint64_t ull = 0;
-        for (ULONG k = 64 * w; k < 64 * w + 64 && k + 1 < cb; k++) ull |= (uint64_t)(pb[k] == pb[k + 1]) << (k & 63);
-        m.aullPair[w] = ull;
+// Length of the run of equal bytes at pb (cLeft bytes to the row's end), at most cMax.
+inline ULONG RunLength(const BYTE* pb, ULONG cLeft, ULONG cMax) {
+    ULONG c = 1;
+    while (c + 65 <= cLeft) {
+        uint64_t ullDiffer = ~EqualNextMask(pb + c - 1);
+        ULONG cSame = ullDiffer ? (ULONG)__builtin_ctzll(ullDiffer) : 64;
+        c += cSame;
+        if (cSame < 64 || c >= cMax) return c < cMax ? c : cMax;
     }
-    m.aullPair[cWords] = 0;
-    for (w = 0; w < cWords; w++) m.aullTriple[w] = m.aullPair[w] & (m.aullPair[w] >> 1 | m.aullPair[w + 1] << 63);
+    while (c < cMax && pb[c] == pb[0]) c++;
+    return c;
 }
 
-// The first bit k in [kFrom, kLimit) that is set in pull (flipped with ullFlip), or kLimit.
-inline ULONG FindBit(const uint64_t* pull, uint64_t ullFlip, ULONG kFrom, ULONG kLimit) {
-    if (kFrom >= kLimit) return kLimit;
-    ULONG w = kFrom / 64;
-    uint64_t ull = (pull[w] ^ ullFlip) & (~0ull << (kFrom & 63));
-    while (!ull) {
-        if (64 * ++w >= kLimit) return kLimit;
-        ull = pull[w] ^ ullFlip;
+// Length of the literal packet at pb: it ends at cMax bytes or before three equal bytes.
+inline ULONG LiteralLength(const BYTE* pb, ULONG cLeft, ULONG cMax) {
+    ULONG c = 1;
+    while (c + 66 <= cLeft) {
+        uint64_t ullTriples = EqualNextMask(pb + c) & EqualNextMask(pb + c + 1);
+        if (ullTriples) c += (ULONG)__builtin_ctzll(ullTriples);
+        else c += 64;
+        if (ullTriples || c >= cMax) return c < cMax ? c : cMax;
     }
-    ULONG k = 64 * w + (ULONG)__builtin_ctzll(ull);
-    return k < kLimit ? k : kLimit;
-}
-
-// Copies 1 to 128 bytes with overlapping wide moves, never past pbTo + cb.
-inline void CopyLiteral(PBYTE pbTo, const BYTE* pbFrom, ULONG cb) {
-    if (cb >= 16) {
-        for (ULONG i = 0; i + 16 <= cb; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pbTo + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(pbFrom + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pbTo + cb - 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(pbFrom + cb - 16)));
-    } else if (cb >= 8) {
-        uint64_t ull0, ull1;
-        std::memcpy(&ull0, pbFrom, 8);
-        std::memcpy(&ull1, pbFrom + cb - 8, 8);
-        std::memcpy(pbTo, &ull0, 8);
-        std::memcpy(pbTo + cb - 8, &ull1, 8);
-    } else if (cb >= 4) {
-        uint32_t ul0, ul1;
-        std::memcpy(&ul0, pbFrom, 4);
-        std::memcpy(&ul1, pbFrom + cb - 4, 4);
-        std::memcpy(pbTo, &ul0, 4);
-        std::memcpy(pbTo + cb - 4, &ul1, 4);
-    } else {
-        BYTE b0 = pbFrom[0], b1 = pbFrom[cb / 2], b2 = pbFrom[cb - 1];
-        pbTo[0] = b0;
-        pbTo[cb / 2] = b1;
-        pbTo[cb - 1] = b2;
+    while (c < cMax) {
+        if (c + 2 < cLeft && pb[c] == pb[c + 1] && pb[c + 1] == pb[c + 2]) break;
+        c++;
     }
-}
-
-// Codes the packets that start in pb[ib .. ibEnd) of a row of cb bytes, with the masks of the
-// window that starts at ibBase. Returns the new output length.
-ULONG EncodeWindow(const BYTE* pb, ULONG cb, ULONG ibBase, ULONG* pib, ULONG ibEnd, const ROWMASKS& m,
-                   PBYTE pbOut, ULONG ibOut) {
-    ULONG ib = *pib;
-    while (ib < ibEnd) {
-        ULONG cLeft = cb - ib, cMax = cLeft < 128 ? cLeft : 128, k = ib - ibBase;
-        if (m.aullPair[k / 64] >> (k & 63) & 1) {
-            // A run ends at the first unequal pair, at most cMax bytes.
-            ULONG cRun = FindBit(m.aullPair, ~0ull, k, k + cMax - 1) - k + 1;
-            pbOut[ibOut++] = (BYTE)(257 - cRun);
-            pbOut[ibOut++] = pb[ib];
-            ib += cRun;
-            continue;
-        }
-        // Literals end at 128 bytes or before three equal bytes, which begin a run.
-        ULONG cLiteral = FindBit(m.aullTriple, 0, k + 1, k + cMax) - k;
-        pbOut[ibOut++] = (BYTE)(cLiteral - 1);
-        CopyLiteral(pbOut + ibOut, pb + ib, cLiteral);
-        ibOut += cLiteral;
-        ib += cLiteral;
-    }
-    *pib = ib;
-    return ibOut;
+    return c;
 }
 
 }  // namespace
@@ -201,13 +138,22 @@ LONG DecodePackBits(const BYTE* pbIn, ULONG cbIn, PBYTE pbOut, ULONG cbRow, ULON
 }
 
 ULONG EncodePackBits(const BYTE* pbRow, ULONG cb, PBYTE pbOut) {
-    ROWMASKS m;
     ULONG ib = 0, ibOut = 0;
-    for (ULONG ibBase = 0; ibBase < cb; ibBase += CB_WINDOW) {
-        ULONG cbMasked = cb - ibBase < CB_WINDOW + CB_LOOKAHEAD ? cb - ibBase : CB_WINDOW + CB_LOOKAHEAD;
-        BuildMasks(pbRow + ibBase, cbMasked, m);
-        ULONG ibEnd = cb - ibBase < CB_WINDOW ? cb : ibBase + CB_WINDOW;
-        ibOut = EncodeWindow(pbRow, cb, ibBase, &ib, ibEnd, m, pbOut, ibOut);
+    while (ib < cb) {
+        ULONG cLeft = cb - ib, cMax = cLeft < 128 ? cLeft : 128;
+        if (cMax >= 2 && pbRow[ib + 1] == pbRow[ib]) {
+            ULONG cRun = RunLength(pbRow + ib, cLeft, cMax);
+            pbOut[ibOut++] = (BYTE)(257 - cRun);
+            pbOut[ibOut++] = pbRow[ib];
+            ib += cRun;
+            continue;
+        }
+        // Literals end at 128 bytes or before three equal bytes, which begin a run.
+        ULONG cLiteral = LiteralLength(pbRow + ib, cLeft, cMax);
+        pbOut[ibOut++] = (BYTE)(cLiteral - 1);
+        std::memcpy(pbOut + ibOut, pbRow + ib, cLiteral);
+        ibOut += cLiteral;
+        ib += cLiteral;
     }
     return ibOut;
 }
