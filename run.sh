@@ -9,4 +9,7 @@ if [ -x build/app/lumivane ]; then
   exec build/app/lumivane "$@"
 fi
 # The window program is not built yet: show the version lines of the modules that are.
+if [ -x build/tools/lumivane-versions ]; then
+  exec build/tools/lumivane-versions
+fi
 exec build/tools/lumivane-convert --version

@@ -31,10 +31,10 @@ extern "C" ULONG MORLANE1INITTERM(HMODULE hmod, ULONG ulFlag) {
     }
 }
 
-// The address is printed whole: on this platform it does not fit eight digits.
+// Like the other modules' lines, the address is its low 32 bits, so that every line keeps its
+// fixed width of 45 characters.
 extern "C" ULONG GETVERSIONMORLANE1(PSZ pszBuffer) {
-    const auto address = reinterpret_cast<uintptr_t>(&MORLANE1INITTERM);
-    int n = std::sprintf(pszBuffer, "%-10s%-8s%-15s@ %8lx\r\n", kModuleName, kVersion, kBuildDate,
-                         static_cast<unsigned long>(address));
+    const auto address = static_cast<unsigned>(reinterpret_cast<uintptr_t>(&MORLANE1INITTERM));
+    int n = std::sprintf(pszBuffer, "%-10s%-8s%-15s@ %8x\r\n", kModuleName, kVersion, kBuildDate, address);
     return n > 0 ? static_cast<ULONG>(n) : 0;
 }

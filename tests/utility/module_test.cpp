@@ -25,7 +25,9 @@ TEST(Module, VersionLine) {
     ULONG n = GETVERSIONMORLANE1(buf);
     std::string line(buf);
     EXPECT_EQ(n, line.size());
+    EXPECT_EQ(line.size(), 45u);
     char address[32];
-    std::snprintf(address, sizeof address, "%8lx", reinterpret_cast<unsigned long>(&MORLANE1INITTERM));
+    std::snprintf(address, sizeof address, "%8x",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(&MORLANE1INITTERM)));
     EXPECT_EQ(line, std::string("MORLANE1  1.00    Sep 22 1992    @ ") + address + "\r\n");
 }
