@@ -20,8 +20,6 @@ struct LISTWORK {
     FILEFINDBUF3 ffb;
     CHAR szPath[CCHMAXPATH];      // the directory being searched, ending in a backslash
     CHAR szSpec[CCHMAXPATH];
-    CHAR szResolved[CCHMAXPATH];
-    CHAR szExpected[CCHMAXPATH];
 };
 
 bool Stopped(const LISTWORK* pw) { return pw->plr->fStop.load(std::memory_order_acquire) != 0; }
@@ -86,16 +84,10 @@ void ListFiles(LISTWORK* pw) {
     DosFindClose(hdir);
 }
 
-// True when the directory pw->szPath + pszName is a link (to a folder elsewhere, or to one of
-// its own ancestors); links are not followed, so a search never loops.
+// Links to directories are not followed, so that a link to one of its own ancestors cannot
+// make a search loop.
 bool IsLinkedDirectory(LISTWORK* pw, PCSZ pszName) {
-    if (CpResolveLinks(pw->szPath, pw->szResolved, sizeof pw->szResolved) != NO_ERROR) return true;
-    size_t cch = std::strlen(pw->szResolved);
-    PCSZ pszSeparator = cch > 0 && pw->szResolved[cch - 1] == '\\' ? "" : "\\";
-    if (!JoinPath(pw->szExpected, {pw->szResolved, pszSeparator, pszName})) return true;
-    if (!Compose(pw->szSpec, pw->szPath, pszName)) return true;
-    if (CpResolveLinks(pw->szSpec, pw->szResolved, sizeof pw->szResolved) != NO_ERROR) return true;
-    return std::strcmp(pw->szResolved, pw->szExpected) != 0;
+    return !Compose(pw->szSpec, pw->szPath, pszName) || CpIsLink(pw->szSpec);
 }
 
 void SearchFiles(LISTWORK* pw) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "filedlg_support.h"
 
@@ -19,6 +20,7 @@ struct SearchDialog : ::testing::Test {
         drive.File("a/b/target.bmp");
         drive.File("a/b/other.gif");
         drive.File("a/.hid/target.bmp");
+        std::filesystem::create_directory_symlink(drive.host + "/a", drive.host + "/a/b/up");   // never followed
     }
     static bool Idle(const LoadedDialog& dlg) { return dlg.Text(DID_SEARCH) == "~Search"; }
     void Search(LoadedDialog& dlg, const char* mask) {
