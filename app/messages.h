@@ -1,5 +1,6 @@
 // The program's private window messages and the records its dialogs exchange.
 #pragma once
+#include "imagelib/morlane2.h"
 #include "platform/pm/pm.h"
 
 #define UM_DISPLAYDONE (WM_USER + 0x00)
@@ -44,3 +45,24 @@ struct PREFSDATA {
     LONG fNoName;
 };
 typedef PREFSDATA* PPREFSDATA;
+
+// Dialog 300, Print options, and the record of every print job: its fields after pbmd are
+// the arguments of PRINTBITMAP in order.
+struct PRINTJOB {
+    LONG rc;
+    PERRINFO perrinfo;
+    ULONG id;
+    PBITMAPDATAHEADER pbmd;
+    CHAR szQueue[13];
+    CHAR szDocument[40];
+    BYTE bResolution;
+    LONG lBorder;
+    LONG lArea;
+    LONG lRed;
+    LONG lGreen;
+    LONG lBlue;
+    LONG lBrightness;
+    BOOL fSharpen;
+    BOOL fColor;
+};
+typedef PRINTJOB* PPRINTJOB;
