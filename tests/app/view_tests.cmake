@@ -1,0 +1,10 @@
+# Tests of the picture view, the background threads and the bitmap exchange with the window
+# system, on Qt's offscreen platform.
+set(VIEW_XDG_RUNTIME ${CMAKE_CURRENT_BINARY_DIR}/xdg-runtime-view)
+file(MAKE_DIRECTORY ${VIEW_XDG_RUNTIME})
+file(CHMOD ${VIEW_XDG_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+add_executable(view_unit_tests view_main.cpp view_pmbitmap_test.cpp)
+target_link_libraries(view_unit_tests PRIVATE morlane2 pm cp runtime GTest::gtest)
+gtest_discover_tests(view_unit_tests DISCOVERY_TIMEOUT 30
+  PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${VIEW_XDG_RUNTIME}")
