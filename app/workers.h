@@ -41,8 +41,6 @@ void StopThreads(PTHREADINFO ptiWorker, PTHREADINFO ptiPrint);
 
 // Posts a request record to a thread's queue, retrying after 1 ms until the post succeeds.
 void PostRequest(const THREADINFO* pti, ULONG msg, PVOID pRecord);
-// Posts a result back to the main window the same way (used by the threads).
-void PostResult(HWND hwndMain, ULONG msg, PVOID pRecord);
 
 // Request records, zeroed and filled for each job; FreeRequest also frees the error information.
 PREQUEST NewRequest(void);
