@@ -2,6 +2,7 @@
 #include "resources/resources.h"
 
 #include "platform/cp/cp.h"
+#include "resources/menus.h"
 
 namespace {
 const CPRESOURCE aResources[] = {
@@ -10,6 +11,10 @@ const CPRESOURCE aResources[] = {
     {RT_DIALOG, DLG_PRODINFO, &dlgProdInfo, sizeof dlgProdInfo},
     {RT_POINTER, ID_RESOURCES, abIcon, 0},
     {RT_HELPTABLE, ID_RESOURCES, &helpTable, sizeof helpTable},
+    {RT_MENU, ID_RESOURCES, &mtMainMenu, sizeof mtMainMenu},
+    {RT_MENU, ID_POPUP, &mtPopup, sizeof mtPopup},
+    {RT_MENU, ID_POPUPUNDO, &mtPopupUndo, sizeof mtPopupUndo},
+    {RT_ACCELTABLE, ID_RESOURCES, &atMain, sizeof atMain},
 };
 }  // namespace
 
