@@ -13,7 +13,7 @@ struct EarlyRead {
     BOOL fStarted = FALSE;
     TID tid = 0;
     HEV hevDone = 0;
-    CHAR szFileName[CCHMAXPATH] = {};
+    CHAR szFileName[CCHMAXPATH] = {};   // host form: names in any form are compared as host paths
     LONG rc = 0;
     PBITMAPDATAHEADER pbmd = nullptr;
     ULONG idFormat = 0;
@@ -39,8 +39,7 @@ BOOL Finish() {
 
 void StartEarlyRead(PCSZ pszFileName) {
     if (g_early.fStarted || pszFileName == nullptr) return;
-    if (DosQueryPathInfo(pszFileName, FIL_QUERYFULLNAME, g_early.szFileName, sizeof g_early.szFileName) != NO_ERROR)
-        return;
+    if (CpHostPath(pszFileName, g_early.szFileName, sizeof g_early.szFileName) != NO_ERROR) return;
     if (DosCreateEventSem(nullptr, &g_early.hevDone, 0, FALSE) != NO_ERROR) return;
     g_early.tid = RtBeginThread(ReadThread, 16384, nullptr);
     if (g_early.tid == (TID)-1) {
@@ -52,7 +51,8 @@ void StartEarlyRead(PCSZ pszFileName) {
 
 BOOL TakeEarlyRead(PREQUEST preq) {
     if (!Finish()) return FALSE;
-    if (strcmp(g_early.szFileName, preq->szFileName) != 0) {
+    CHAR szHost[CCHMAXPATH];
+    if (CpHostPath(preq->szFileName, szHost, sizeof szHost) != NO_ERROR || strcmp(g_early.szFileName, szHost) != 0) {
         if (g_early.rc == 0) DosFreeMem(g_early.pbmd);
         return FALSE;
     }
