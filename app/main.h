@@ -10,8 +10,9 @@ struct CMDLINE {
     PCSZ pszFile;         // the first argument that is not an option, or NULL
 };
 
-// Option groups start with '-' or '/'; their letters are folded to upper case by clearing
-// bit 5. Later non-option arguments are ignored.
+// Option groups start with '-', or with '/' when letters alone follow and no such file exists
+// (so that host paths stay names); their letters are folded to upper case by clearing bit 5.
+// Later non-option arguments are ignored.
 void ParseCommandLine(int argc, char** argv, CMDLINE* pcl);
 
 // The log file for the program path: its extension (in the last component) replaced by

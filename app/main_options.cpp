@@ -54,13 +54,23 @@ bool SocketAccepts(const std::string& path) {
     close(fd);
     return ok;
 }
+
+// "/p" is an option group, "/home/a/x.gif" a host path: a group after '/' is letters only.
+bool IsOptionGroup(PCSZ psz) {
+    if (psz[0] == '-') return true;
+    if (psz[0] != '/') return false;
+    for (PCSZ pch = psz + 1; *pch; ++pch)
+        if (!((*pch >= 'A' && *pch <= 'Z') || (*pch >= 'a' && *pch <= 'z'))) return false;
+    struct stat st;
+    return stat(psz, &st) != 0;
+}
 }  // namespace
 
 void ParseCommandLine(int argc, char** argv, CMDLINE* pcl) {
     std::memset(pcl, 0, sizeof *pcl);
     for (int i = 1; i < argc; ++i) {
         PCSZ psz = argv[i];
-        if (psz[0] == '-' || psz[0] == '/')
+        if (IsOptionGroup(psz))
             ParseOptionGroup(psz, pcl);
         else if (pcl->pszFile == nullptr)
             pcl->pszFile = psz;
