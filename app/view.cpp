@@ -7,7 +7,6 @@ namespace {
 // Zoom steps of Scale to window, percent.
 constexpr LONG kZoomTable[] = {10, 25, 33, 50, 75, 100, 150, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
 constexpr LONG kDevCapsColorTable = 256;   // DevQueryCaps index: the display manages palettes
-constexpr ULONG kLogoBitmap = 1;
 
 // The largest zoom step not above z (the smallest step when z is below every one).
 LONG ZoomStepFor(LONG z) {
@@ -20,7 +19,7 @@ LONG ZoomStepFor(LONG z) {
 // The logo scaled by the largest whole factor that keeps it within 7/8 of the client, made in
 // the device's format and centred.
 void BuildLogo(PWINDATA pw) {
-    HBITMAP hbmLogo = GpiLoadBitmap(pw->hpsMemory, 0, kLogoBitmap, 0, 0);
+    HBITMAP hbmLogo = GpiLoadBitmap(pw->hpsMemory, 0, ID_LOGO, 0, 0);
     if (hbmLogo == 0) {
         pw->fLogo = FALSE;
         return;

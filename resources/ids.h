@@ -2,6 +2,7 @@
 #pragma once
 
 #define ID_RESOURCES 1   // menu, accelerator table, icon and help table of the frame
+#define ID_LOGO 1        // bitmap: the start-up logo
 
 #define DLG_PRODINFO 100
 #define DLG_PREFERENCES 350

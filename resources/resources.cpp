@@ -15,6 +15,7 @@ const CPRESOURCE aResources[] = {
     {RT_MENU, ID_POPUP, &mtPopup, sizeof mtPopup},
     {RT_MENU, ID_POPUPUNDO, &mtPopupUndo, sizeof mtPopupUndo},
     {RT_ACCELTABLE, ID_RESOURCES, &atMain, sizeof atMain},
+    {RT_BITMAP, ID_LOGO, abLogo, 0},
 };
 }  // namespace
 
@@ -22,6 +23,7 @@ APIRET RegisterProgramResources(void) {
     static CPRESOURCE aTable[sizeof aResources / sizeof aResources[0]];
     for (size_t i = 0; i < sizeof aResources / sizeof aResources[0]; ++i) aTable[i] = aResources[i];
     aTable[3].cbData = static_cast<ULONG>(cbIcon);
+    aTable[sizeof aTable / sizeof aTable[0] - 1].cbData = static_cast<ULONG>(cbLogo);
     HMODULE hmod = 0;
     return CpRegisterModule(nullptr, aTable, sizeof aTable / sizeof aTable[0], &hmod);
 }
