@@ -7,33 +7,6 @@
 #include "resources/ids.h"
 #include "utility/morlane1.h"
 
-// The utility library's file-dialog record, until its header carries it.
-#ifndef CMAXEXTENSIONS
-#define CCHMAXMASK 256
-#define CMAXHISTORY 10
-#define CMAXEXTENSIONS 25
-#define CCHMAXEXT 4
-#define CCHMAXEXTDESC 31
-#pragma pack(push, 1)
-struct FILEEXT {
-    CHAR szExt[CCHMAXEXT];
-    CHAR szDescription[CCHMAXEXTDESC];
-};
-typedef FILEEXT* PFILEEXT;
-struct FILEPARMS {
-    PCSZ pszTitle;
-    ULONG ulDrives;
-    BOOL fMustExist;
-    CHAR szFileName[CCHMAXPATH];
-    LONG cHistory;
-    CHAR aszHistory[CMAXHISTORY][CCHMAXMASK];
-    LONG cExtensions;
-    FILEEXT aExtensions[CMAXEXTENSIONS];
-};
-typedef FILEPARMS* PFILEPARMS;
-#pragma pack(pop)
-#endif
-
 // Busy and picture flags of fsStatus.
 #define ST_LOADED 0x001
 #define ST_READING 0x002
