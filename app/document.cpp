@@ -11,11 +11,6 @@
 #pragma weak WinFileDlg
 
 namespace {
-// Dialog 600's record.
-struct NEWDATA {
-    LONG cx, cy, lColor;
-};
-
 void EnableFullScreenItem(PWINDATA pw, BOOL fEnable) {
     WinSendMsg(pw->hwndSysMenu, MM_SETITEMATTR, MPFROM2SHORT(IDM_FULLSCREEN, TRUE),
                MPFROM2SHORT(MIA_DISABLED, fEnable ? 0 : MIA_DISABLED));
@@ -74,7 +69,7 @@ BOOL StandardFileDialog(HWND hwnd, BOOL fSave, PSZ pszName) {
 }
 
 void DocNew(HWND hwnd, PWINDATA pw) {
-    NEWDATA nd = {pw->cxNew, pw->cyNew, pw->lNewColor};
+    FILENEWDATA nd = {pw->cxNew, pw->cyNew, pw->lNewColor};
     if (RunAppDialog(hwnd, pw, DLGI_NEW, &nd) != DID_OK) return;
     pw->cxNew = nd.cx;
     pw->cyNew = nd.cy;

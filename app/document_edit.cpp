@@ -7,18 +7,6 @@
 #include "platform/cp/cp.h"
 
 namespace {
-// Dialog 500's record.
-struct RESIZEDATA {
-    LONG cx, cy;
-};
-
-// Dialog 550's record.
-struct PALETTEDATA {
-    ULONG aulColors[256];   // 0x00RRGGBB
-    ULONG cColors;
-    ULONG aulCounts[256];   // pixels per colour
-};
-
 struct DIRECTEDIT {
     USHORT idCmd;
     LONG (*pfnEdit)(PBITMAPDATAHEADER, PBITMAPDATAHEADER*);
@@ -74,7 +62,7 @@ void DocEdit(HWND hwnd, PWINDATA pw, USHORT idCmd) {
 void DocResize(HWND hwnd, PWINDATA pw) {
     if (!PictureOpen(pw)) return;
     PBITMAPDATAHEADER pbmd = CurrentBlock(pw);
-    RESIZEDATA rd = {static_cast<LONG>(pbmd->bmp2.cx), static_cast<LONG>(pbmd->bmp2.cy)};
+    SIZEDATA rd = {static_cast<LONG>(pbmd->bmp2.cx), static_cast<LONG>(pbmd->bmp2.cy)};
     if (RunAppDialog(hwnd, pw, DLGI_RESIZE, &rd) != DID_OK) return;
     if (rd.cx <= 0 || rd.cy <= 0) return;
     if (ULONG(rd.cx) == pbmd->bmp2.cx && ULONG(rd.cy) == pbmd->bmp2.cy) return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/dialogs/dialogs.h"
 #include "app/history.h"
 #include "app/main.h"
 #include "app/mainwnd.h"
@@ -63,7 +64,7 @@ int Run(const CMDLINE& cl, const std::string& programPath, const std::string& fi
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     RegisterProgramResources();
-    if (!RegisterClasses(hab)) {
+    if (!RegisterClasses(hab) || !RegisterDialogControls(hab)) {
         std::fprintf(stderr, "lumivane: cannot register the window classes\n");
         return 1;
     }

@@ -15,13 +15,13 @@ struct APPDIALOG {
 
 // In the order of the DLGI_ indices.
 const APPDIALOG aDialogs[CDIALOGS] = {
-    {DLG_NEW, nullptr, "File new"},
+    {DLG_FILENEW, FileNewDlgProc, "File new"},
     {DLG_SAVEAS, SaveAsDlgProc, "Save as"},
-    {DLG_PRINT, nullptr, "Print options"},
-    {DLG_PEEK, nullptr, "Peek"},
-    {DLG_RESIZE, nullptr, "Enlarge/reduce"},
-    {DLG_PALETTE, nullptr, "Palette"},
-    {DLG_BACKGROUND, nullptr, "Window background"},
+    {DLG_PRINT, PrintDlgProc, "Print options"},
+    {DLG_PEEK, PeekDlgProc, "Peek"},
+    {DLG_RESIZE, ResizeDlgProc, "Enlarge/reduce"},
+    {DLG_PALETTE, PaletteDlgProc, "Palette"},
+    {DLG_BACKGROUND, BackgroundDlgProc, "Window background"},
     {DLG_PREFERENCES, PreferencesDlgProc, "Preferences"},
 };
 }  // namespace

@@ -107,7 +107,7 @@ LONG FormatWithStatus(HWND hwndFrame, HWND hwndStatus, PSWP aswp, LONG cswp) {
     swp.x = cxBorder;
     swp.y = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
     swp.cx = swpFrame.cx - 2 * cxBorder;
-    swp.cy = WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL) + h;
+    swp.cy = h;
     swp.hwndInsertBehind = HWND_BOTTOM;
     swp.hwnd = hwndStatus;
     return cswp + 1;
