@@ -9,3 +9,14 @@ add_executable(view_unit_tests view_main.cpp view_pmbitmap_test.cpp view_workers
 target_link_libraries(view_unit_tests PRIVATE morlane2 pm cp runtime GTest::gtest)
 gtest_discover_tests(view_unit_tests DISCOVERY_TIMEOUT 30
   PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${VIEW_XDG_RUNTIME}")
+
+# The real program on the X server that the test command starts, driven with xdotool and
+# checked on window grabs; skipped without an X server.
+if(TARGET lumivane)
+  add_executable(view_x11_tests view_x11_test.cpp ${CMAKE_SOURCE_DIR}/resources/logo.cpp)
+  target_link_libraries(view_x11_tests PRIVATE morlane2_static cp runtime GTest::gtest_main)
+  target_compile_definitions(view_x11_tests PRIVATE LUMIVANE_PROGRAM="$<TARGET_FILE:lumivane>")
+  add_dependencies(view_x11_tests lumivane)
+  gtest_discover_tests(view_x11_tests DISCOVERY_TIMEOUT 30
+    PROPERTIES TIMEOUT 180 ENVIRONMENT "XDG_RUNTIME_DIR=${VIEW_XDG_RUNTIME}")
+endif()
