@@ -17,12 +17,26 @@ struct EarlyRead {
     LONG rc = 0;
     PBITMAPDATAHEADER pbmd = nullptr;
     ULONG idFormat = 0;
+    PREPARED prep = {};
 };
 EarlyRead g_early;   // written by the start-up thread, then read only by the worker
 
+// Reads the file and makes its display bitmap while the window system starts: the first
+// paint then only copies pixels to the screen.
 void ReadThread(void*) {
     g_early.rc = IMPORTBITMAP(g_early.szFileName, &g_early.pbmd, &g_early.idFormat);
+    if (g_early.rc == 0) {
+        g_early.prep.hbm = MakeDisplayBitmap(0, g_early.pbmd);
+        g_early.prep.pbmd = g_early.pbmd;
+        g_early.prep.ullFingerprint = Fingerprint(g_early.pbmd);
+    }
     DosPostEventSem(g_early.hevDone);
+}
+
+void Drop() {
+    if (g_early.rc != 0) return;
+    if (g_early.prep.hbm) GpiDeleteBitmap(g_early.prep.hbm);
+    DosFreeMem(g_early.pbmd);
 }
 
 // Waits for the read to end and forgets it; TRUE when it was started.
@@ -49,21 +63,22 @@ void StartEarlyRead(PCSZ pszFileName) {
     g_early.fStarted = TRUE;
 }
 
-BOOL TakeEarlyRead(PREQUEST preq) {
+BOOL TakeEarlyRead(PREQUEST preq, PREPARED* pprep) {
     if (!Finish()) return FALSE;
     CHAR szHost[CCHMAXPATH];
     if (CpHostPath(preq->szFileName, szHost, sizeof szHost) != NO_ERROR || strcmp(g_early.szFileName, szHost) != 0) {
-        if (g_early.rc == 0) DosFreeMem(g_early.pbmd);
+        Drop();
         return FALSE;
     }
     preq->rc = g_early.rc;
     if (g_early.rc == 0) {
         preq->pbmd = g_early.pbmd;
         preq->idFormat = (LONG)g_early.idFormat;
+        *pprep = g_early.prep;
     }
     return TRUE;
 }
 
 void DiscardEarlyRead(void) {
-    if (Finish() && g_early.rc == 0) DosFreeMem(g_early.pbmd);
+    if (Finish()) Drop();
 }

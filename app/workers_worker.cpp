@@ -27,6 +27,7 @@ struct Worker {
     PBITMAPDATAHEADER pbmdCached = nullptr;
     ULONG idCached = 0;
     LONG iCachedMode = 0;
+    PREPARED prep{};   // display bitmap made ahead for the block just read
 };
 
 void OpenPresentationSpace(Worker* pw) {
@@ -38,6 +39,24 @@ void OpenPresentationSpace(Worker* pw) {
     pw->bmp2Device.cbFix = sizeof(BITMAPINFOHEADER2);
     pw->bmp2Device.cPlanes = (USHORT)alFormats[0];
     pw->bmp2Device.cBitCount = (USHORT)alFormats[1];
+}
+
+void DropPrepared(Worker* pw) {
+    if (pw->prep.hbm) GpiDeleteBitmap(pw->prep.hbm);
+    pw->prep = PREPARED{};
+}
+
+// The bitmap made ahead, when the request is the display it was made for.
+HBITMAP TakePrepared(Worker* pw, PREQUEST preq) {
+    HBITMAP hbm = 0;
+    const BITMAPDATAHEADER* pbmd = preq->pbmd;
+    if (pw->prep.hbm && preq->iConvert == 0 && !preq->fRealize && pbmd == pw->prep.pbmd &&
+        (ULONG)preq->cx == pbmd->bmp2.cx && (ULONG)preq->cy == pbmd->bmp2.cy && Fingerprint(pbmd) == pw->prep.ullFingerprint) {
+        hbm = pw->prep.hbm;
+        pw->prep.hbm = 0;
+    }
+    DropPrepared(pw);
+    return hbm;
 }
 
 void EmptyCache(Worker* pw) {
@@ -83,7 +102,8 @@ volatile ULONG* CancelFlagOf(PREQUEST preq) { return reinterpret_cast<volatile U
 // ---- Read and save ------------------------------------------------------------------------
 
 void Read(Worker* pw, PREQUEST preq) {
-    if (!TakeEarlyRead(preq)) {
+    DropPrepared(pw);
+    if (!TakeEarlyRead(preq, &pw->prep)) {
         ULONG idFormat = 0;
         preq->rc = IMPORTBITMAP(preq->szFileName, &preq->pbmd, &idFormat);
         preq->idFormat = (LONG)idFormat;
@@ -101,15 +121,6 @@ void Save(Worker* pw, PREQUEST preq) {
 
 // ---- Display ------------------------------------------------------------------------------
 
-// The display bitmap keeps the picture's own 8-bit palette form: the window system turns only
-// the rectangle being painted into screen pixels, so the bitmap takes a quarter of the memory
-// of a true-colour one and builds with a copy of the rows.
-HBITMAP CreateDisplayBitmap(Worker* pw, PBITMAPDATAHEADER pbmd) {
-    BITMAPINFOHEADER2 bmp2 = pbmd->bmp2;
-    bmp2.cbFix = sizeof(BITMAPINFOHEADER2);
-    return GpiCreateBitmap(pw->hps, &bmp2, CBM_INIT, BlockPixels(pbmd), reinterpret_cast<PBITMAPINFO2>(&pbmd->bmp2));
-}
-
 LONG BuildBitmap(Worker* pw, PREQUEST preq, PBITMAPDATAHEADER pbmd) {
     PBITMAPDATAHEADER pbmdScaled = nullptr;
     if ((ULONG)preq->cx != pbmd->bmp2.cx || (ULONG)preq->cy != pbmd->bmp2.cy) {
@@ -117,12 +128,16 @@ LONG BuildBitmap(Worker* pw, PREQUEST preq, PBITMAPDATAHEADER pbmd) {
         if (rc != 0) return rc;
         pbmd = pbmdScaled;
     }
-    preq->hbm = CreateDisplayBitmap(pw, pbmd);
+    preq->hbm = MakeDisplayBitmap(pw->hps, pbmd);
     if (pbmdScaled) DosFreeMem(pbmdScaled);
     return preq->hbm ? 0 : ERR_PMCALL;
 }
 
 void Display(Worker* pw, PREQUEST preq) {
+    if ((preq->hbm = TakePrepared(pw, preq)) != 0) {
+        preq->rc = 0;
+        return;
+    }
     PBITMAPDATAHEADER pbmd;
     preq->rc = ChoosePicture(pw, preq, CancelFlagOf(preq), &pbmd);
     if (preq->rc == 0 && !preq->fCancel) {
@@ -217,6 +232,31 @@ void Handle(Worker* pw, const QMSG& qmsg) {
 
 }  // namespace
 
+// The display bitmap keeps the picture's own 8-bit palette form: the window system turns only
+// the rectangle being painted into screen pixels, so the bitmap takes a quarter of the memory
+// of a true-colour one and builds with a copy of the rows.
+HBITMAP MakeDisplayBitmap(HPS hps, PBITMAPDATAHEADER pbmd) {
+    BITMAPINFOHEADER2 bmp2 = pbmd->bmp2;
+    bmp2.cbFix = sizeof(BITMAPINFOHEADER2);
+    return GpiCreateBitmap(hps, &bmp2, CBM_INIT, BlockPixels(pbmd), reinterpret_cast<PBITMAPINFO2>(&pbmd->bmp2));
+}
+
+// FNV-1a over the header page and the pixels, eight bytes a step.
+uint64_t Fingerprint(const BITMAPDATAHEADER* pbmd) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const BYTE* pb, size_t cb) {
+        size_t i = 0;
+        for (uint64_t w; i + 8 <= cb; i += 8) {
+            memcpy(&w, pb + i, 8);
+            h = (h ^ w) * 1099511628211ull;
+        }
+        for (; i < cb; ++i) h = (h ^ pb[i]) * 1099511628211ull;
+    };
+    mix(reinterpret_cast<const BYTE*>(pbmd), BITMAPDATA_HEADER_PAGE);
+    mix(BlockPixels(pbmd), pbmd->bmp2.cbImage);
+    return h;
+}
+
 void WorkerThread(void* pvThreadInfo) {
     auto* pti = static_cast<PTHREADINFO>(pvThreadInfo);
     Worker w;
@@ -233,6 +273,7 @@ void WorkerThread(void* pvThreadInfo) {
     QMSG qmsg;
     while (WinGetMsg(w.hab, &qmsg, 0, 0, 0)) Handle(&w, qmsg);
     EmptyCache(&w);
+    DropPrepared(&w);
     DiscardEarlyRead();
     GpiDestroyPS(w.hps);
     DevCloseDC(w.hdc);

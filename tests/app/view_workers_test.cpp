@@ -273,8 +273,17 @@ TEST_F(Workers, StartUpReadIsTakenByTheReadOfItsFile) {
     PREQUEST preq = Run(UM_READFILE, NewReadRequest(FullName(a).c_str()));
     ASSERT_EQ(preq->rc, 0);
     EXPECT_EQ(preq->idFormat, FMT_WINBMP);
-    DosFreeMem(preq->pbmd);
+    // The display bitmap made ahead serves the first display, but only for the picture it was
+    // made of: a pixel changed since (another block at the same address) gets a fresh one.
+    PBITMAPDATAHEADER pbmdRead = preq->pbmd;
     FreeRequest(preq);
+    BlockPixels(pbmdRead)[0] = 3;
+    preq = Run(UM_DISPLAY, NewDisplayRequest(1, pbmdRead, 0, FALSE, 20, 10));
+    ASSERT_EQ(preq->rc, 0);
+    EXPECT_EQ(ColorsOfBitmap(preq->hbm), ColorsOfBlock(pbmdRead));
+    GpiDeleteBitmap(preq->hbm);
+    FreeRequest(preq);
+    DosFreeMem(pbmdRead);
 
     ASSERT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, a.c_str()), 0);
     StartEarlyRead(a.c_str());
