@@ -1,7 +1,7 @@
 // The picture view of the real program on the X server of DISPLAY, driven with real input
 // (xdotool) and checked on grabs of its window (ImageMagick's import): the picture at its own
 // size, after line, page and wheel scrolls, with Scale to window at three window sizes, in full
-// screen, and the logo at start. Skipped without an X server.
+// screen, and the logo at start. Run on an X server of its own; skipped without one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -146,7 +146,7 @@ public:
     std::string Window() {
         std::string id;
         for (int i = 0; i < 200 && id.empty(); ++i) {
-            std::vector<uint8_t> out = CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
+            std::vector<uint8_t> out = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
             id.assign(out.begin(), out.end());
             id = id.substr(0, id.find('\n'));
             if (id.empty()) usleep(50000);
