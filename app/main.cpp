@@ -5,40 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/dialogs/dialogs.h"
-#include "app/history.h"
 #include "app/main.h"
 #include "app/mainwnd.h"
 #include "app/settings.h"
-#include "app/status.h"
-#include "resources/resources.h"
-#include "runtime/runtime.h"
 
 namespace {
-constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
-                              FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_TASKLIST | FCF_ICON |
-                              FCF_ACCELTABLE;
-static_assert(kFrameFlags == 0xC8FF, "frame creation flags");
 constexpr char kApp[] = "LUMIVANE";
 constexpr char kViewKey[] = "VIEW";
-
-struct CLASSDEF {
-    PCSZ pszName;
-    PFNWP pfnWndProc;
-    ULONG flStyle;
-};
-
-const CLASSDEF aClasses[] = {
-    {"MAIN", MainWndProc, CS_SIZEREDRAW | CS_SYNCPAINT},
-    {"STATUS", StatusWndProc, CS_SIZEREDRAW | CS_SYNCPAINT},
-    {"MASTER", MasterWndProc, 0},
-};
-
-BOOL RegisterClasses(HAB hab) {
-    for (const CLASSDEF& cd : aClasses)
-        if (!WinRegisterClass(hab, cd.pszName, cd.pfnWndProc, cd.flStyle, 4)) return FALSE;
-    return TRUE;
-}
 
 // A name given as "~/..." that the shell did not expand.
 std::string ExpandHome(PCSZ pszName) {
@@ -53,32 +26,15 @@ void PlaceFrame(HWND hwndFrame) {
     WinSetWindowPos(hwndFrame, 0, cx / 4, cy / 4, cx / 2, cy / 2, SWP_MOVE | SWP_SIZE);
 }
 
-HWND CreateStatusLine(HWND hwndFrame) {
-    auto pfnFrame = WinSubclassWindow(hwndFrame, StatusFrameProc);
-    WinSetWindowPtr(hwndFrame, QWL_USER, reinterpret_cast<PVOID>(pfnFrame));
-    return WinCreateWindow(hwndFrame, "STATUS", nullptr, WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, hwndFrame,
-                           HWND_BOTTOM, ID_STATUS, nullptr, nullptr);
-}
-
 int Run(const CMDLINE& cl, const std::string& programPath, const std::string& fileName) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    RegisterProgramResources();
-    if (!RegisterClasses(hab) || !RegisterDialogControls(hab)) {
-        std::fprintf(stderr, "lumivane: cannot register the window classes\n");
-        return 1;
-    }
-    ULONG flCreate = kFrameFlags;
-    HWND hwndClient = 0;
-    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, "MAIN", nullptr, 0, 0, ID_RESOURCES, &hwndClient);
-    if (hwndFrame == 0 || hwndClient == 0) {
+    PROGRAMWINDOWS pgw;
+    if (!CreateProgramWindows(hab, programPath.c_str(), &pgw)) {
         std::fprintf(stderr, "lumivane: cannot create the main window\n");
         return 1;
     }
-    WinSetWindowText(hwndFrame, "Lumivane");
-    HWND hwndHelp = INITHELP(hab, programPath.c_str(), "Help for Lumivane", hwndFrame);
-    HWND hwndStatus = CreateStatusLine(hwndFrame);
-    WinSendMsg(hwndClient, UM_SETHANDLES, MPFROMHWND(hwndHelp), MPFROMHWND(hwndStatus));
+    HWND hwndFrame = pgw.hwndFrame, hwndClient = pgw.hwndClient;
     PARMS parms;
     ReadSettings(&parms);
     WinSendMsg(hwndClient, UM_SETDATA, MPFROMP(&parms), nullptr);
@@ -93,8 +49,7 @@ int Run(const CMDLINE& cl, const std::string& programPath, const std::string& fi
     WinSendMsg(hwndClient, UM_QUERYDATA, MPFROMP(&parms), nullptr);
     WriteSettings(&parms);
     WinStoreWindowPos(kApp, kViewKey, hwndFrame);
-    DESTROYHELP(hwndHelp);
-    WinDestroyWindow(hwndFrame);
+    DestroyProgramWindows(&pgw);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
     return 0;

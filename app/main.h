@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/types.h"
+#include "platform/pm/pm.h"
 
 struct CMDLINE {
     BOOL fLog;            // option letter D
@@ -32,3 +32,12 @@ int ProgramVersion(char* pszBuffer);
 std::string ProgramPath(PCSZ pszArgv0);
 // TRUE when a window system can be reached; otherwise pszWhy says why.
 BOOL DisplayReachable(std::string* pszWhy);
+
+// The program's windows, built as start-up builds them (window classes, frame with the main
+// window, help, status line) before the settings are handed over.
+struct PROGRAMWINDOWS {
+    HWND hwndFrame, hwndClient, hwndHelp, hwndStatus;
+};
+BOOL CreateProgramWindows(HAB hab, PCSZ pszProgramPath, PROGRAMWINDOWS* ppgw);
+// Ends help and destroys the frame, which stops the background threads.
+void DestroyProgramWindows(PROGRAMWINDOWS* ppgw);

@@ -7,6 +7,8 @@
 
 #include "tests/common/pm_test_main.h"
 
+HAB testHab = 0;   // the interface thread's anchor block
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -14,5 +16,5 @@ int main(int argc, char** argv) {
     std::string scratch = MakeScratchHome("lumivane-core");
     if (scratch.empty()) return 2;
     if (getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return RunTestsWithQueue(scratch);
+    return RunTestsWithQueue(scratch, &testHab);
 }
