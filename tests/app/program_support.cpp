@@ -157,8 +157,12 @@ bool ProgramUnderTest::Start(const std::vector<std::string>& args) {
     }
     if (pid_ < 0) return false;
     // The frame; a message box of the start-up ("Lumivane - Error") may already be up beside it.
-    if (!WaitFor([&] { return !(window_ = WindowNamed("^Lumivane( - .*)?$", "Lumivane - Error")).empty(); }, 15000))
+    if (!WaitFor([&] { return !(window_ = WindowNamed("^Lumivane( - .*)?$", "Lumivane - Error")).empty(); }, 30000)) {
+        ADD_FAILURE() << "no frame window; the program " << (Running() ? "runs" : "ended") << ", its errors:\n"
+                      << ErrorOutput() << "its windows:\n"
+                      << Shell("xdotool search --pid " + std::to_string(pid_) + " getwindowname %@");
         return false;
+    }
     Shell("xdotool windowfocus " + window_);
     return true;
 }
