@@ -19,22 +19,30 @@ using Clock = std::chrono::steady_clock;
 
 struct STEP {
     const char* pszName;
-    USHORT idCmd;   // 0: open the picture
+    USHORT idCmd;     // 0: open the picture
+    LONG iConvert;    // the mode the step ends in
 };
 
 // From the original colours to each mode, nearest then dithered, and back.
 const STEP aSteps[] = {
-    {"read and show", 0},         {"monochrome", IDM_MONOCHROME}, {"grey 16", IDM_GRAYSCALE},
-    {"colour 16", IDM_COLOR},     {"colour 16 dithered", IDM_DITHER}, {"grey 16 dithered", IDM_GRAYSCALE},
-    {"monochrome dithered", IDM_MONOCHROME}, {"original", IDM_ORIGINAL},
+    {"read and show", 0, CONV_ORIGINAL},
+    {"monochrome", IDM_MONOCHROME, CONV_MONO},
+    {"grey 16", IDM_GRAYSCALE, CONV_GREY},
+    {"colour 16", IDM_COLOR, CONV_COLOR},
+    {"colour 16 dithered", IDM_DITHER, CONV_COLOR_DITHER},
+    {"grey 16 dithered", IDM_GRAYSCALE, CONV_GREY_DITHER},
+    {"monochrome dithered", IDM_MONOCHROME, CONV_MONO_DITHER},
+    {"original", IDM_ORIGINAL, CONV_ORIGINAL},
 };
 
 struct RESULT {
     double msDuration = 0, msLongestGap = 0;
 };
 
-bool Idle(const WINDATA* pw) {
-    return (pw->fsStatus & ~static_cast<ULONG>(ST_LOADED)) == 0 && pw->preqDisplay == nullptr && pw->hbmDisplay != 0;
+// The step's command has been handled and its picture is shown.
+bool Done(const WINDATA* pw, const STEP& step) {
+    return PictureOpen(pw) && pw->iConvert == step.iConvert && (pw->fsStatus & ~static_cast<ULONG>(ST_LOADED)) == 0 &&
+           pw->preqDisplay == nullptr && pw->hbmDisplay != 0;
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -66,7 +74,7 @@ int main(int argc, char** argv) {
         Clock::time_point now = Clock::now();
         if (fStarted) results[iStep].msLongestGap = std::max(results[iStep].msLongestGap, Ms(now - tLast));
         tLast = now;
-        if (fStarted && !Idle(pw)) return;
+        if (fStarted && !Done(pw, aSteps[iStep])) return;
         if (fStarted) {
             results[iStep].msDuration = Ms(now - tStepStart);
             if (++iStep == results.size()) {
