@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything, starts a virtual X server and a CUPS server
-# with a PDF queue, runs every test, then runs the corpus tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what the tests need, builds everything, starts a virtual X server and a CUPS server of
+# the run's own with a PDF queue, runs every test, then builds the suite without Qt under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs all of it again.
+# Scratch files, the services' state and the printed PDFs live in one folder under $TMPDIR that is
+# removed at the end; nothing the run started is left running.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
@@ -9,11 +11,13 @@ cd "$top"
 scripts/deps.sh build test
 scripts/build.sh build
 
-state="$top/build/services"
-trap 'scripts/services.sh stop "$state"' EXIT
+run_dir=$(mktemp -d "${TMPDIR:-/tmp}/lumivane-test.XXXXXX")
+state="$run_dir/services"
+trap 'scripts/services.sh stop "$state"; rm -rf "$run_dir"' EXIT
 eval "export $(scripts/services.sh start "$state" | tail -n 1)"
-export XDG_RUNTIME_DIR="$top/build/xdg-runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export TMPDIR="$run_dir/tmp"
+export XDG_RUNTIME_DIR="$run_dir/xdg-runtime"
+mkdir -p "$TMPDIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
