@@ -81,7 +81,7 @@ PageRaster PrintAndRasterise(PBITMAPDATAHEADER pbmd, const std::string& title, c
     if (pTitleSeen) *pTitleSeen = job.title;
     EXPECT_EQ(WaitForJob(title, job.id), IPP_JSTATE_COMPLETED);
     const std::string pdf = PdfOfJob(job.id);
-    EXPECT_FALSE(pdf.empty()) << "no PDF in LUMIVANE_PDF_DIR for job " << job.id;
+    EXPECT_FALSE(pdf.empty()) << "no PDF in " << PdfFolder() << " for job " << job.id;
     const QRect crop = raster.Around(around, 8);
     raster.origin = crop.topLeft();
     if (!pdf.empty()) raster.image = RasterisePdf(pdf, int(raster.page.dpi * scale), crop);
@@ -108,10 +108,12 @@ TEST(PrintJob, ColourPictureIsPlacedWithItsOwnColours) {
     RECTL r = PlacePicture(page.cxPels(), page.cyPels(), 60, 40, o.lBorder, o.lArea);
     r.xRight += 1;
     r.yTop += 1;
+    // The comment is the job's title; the process number keeps other runs' jobs apart.
+    const std::string title = std::string(kTitle) + " " + std::to_string(getpid());
     std::string titleSeen;
-    const PageRaster raster = PrintAndRasterise(pbmd, kTitle, o, 1.0, r, &titleSeen);
+    const PageRaster raster = PrintAndRasterise(pbmd, title, o, 1.0, r, &titleSeen);
     ASSERT_FALSE(raster.image.isNull());
-    EXPECT_EQ(titleSeen, kTitle);
+    EXPECT_EQ(titleSeen, title);
     const double w = double(r.xRight - r.xLeft) / 60, h = double(r.yTop - r.yBottom) / 40;
     int cWrong = 0;
     for (ULONG y = 0; y < 40; ++y)
@@ -188,7 +190,8 @@ TEST(PrintJob, UnknownQueueFailsWithItsReason) {
 }
 
 TEST(PrintJob, QueueRemovedAfterTheDialogFailsWithItsReason) {
-    ASSERT_TRUE(ServerIsTheRunsOwn()) << "queues are added only on the run's own print server (CUPS_SERVER)";
+    ASSERT_TRUE(ServerAnswers()) << "the test command starts a print server (CUPS_SERVER)";
+    if (!ServerIsTheRunsOwn()) GTEST_SKIP() << "queues are added only on the run's own print server, not the machine's";
     const std::string name = "GONE" + std::to_string(getpid() % 100000);
     ScratchQueue queue(name);
     ASSERT_TRUE(queue.Made());

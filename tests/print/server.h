@@ -57,10 +57,17 @@ inline ipp_jstate_t WaitForJob(const std::string& title, int id, int cSeconds = 
     return IPP_JSTATE_PENDING;
 }
 
+// Where the run's cups-pdf queue writes; a server of the machine writes to the user's PDF folder.
+inline std::string PdfFolder() {
+    if (const char* dir = getenv("LUMIVANE_PDF_DIR")) return dir;
+    const char* home = getenv("HOME");
+    return home ? std::string(home) + "/PDF" : std::string();
+}
+
 // The finished PDF that cups-pdf wrote for the job ("<title>-job_<id>.pdf"), empty if none.
 inline std::string PdfOfJob(int id) {
-    const char* dir = getenv("LUMIVANE_PDF_DIR");
-    if (dir == nullptr) return {};
+    const std::string folder = PdfFolder();
+    const char* dir = folder.c_str();
     const std::string suffix = "job_" + std::to_string(id) + ".pdf";
     std::string found;
     if (DIR* d = opendir(dir)) {
