@@ -250,6 +250,10 @@ QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG 
     for (LONG y = 0; y < cy; ++y) {
         const BYTE* src = pbBits + row * static_cast<size_t>(y);
         uchar* dst = img.scanLine(cy - 1 - y);
+        if (indexed && bits == 8) {   // the indices as they come
+            memcpy(dst, src, static_cast<size_t>(cx));
+            continue;
+        }
         for (LONG x = 0; x < cx; ++x) {
             if (indexed) {
                 dst[x] = static_cast<uchar>(SampleIndex(src, x, bits));

@@ -15,7 +15,7 @@
 namespace pm {
 
 namespace {
-constexpr size_t kBandBytes = size_t{1} << 20;   // uncompressed bytes per band
+constexpr size_t kBandBytes = size_t{1} << 18;   // uncompressed bytes per band
 constexpr size_t kWindow = 32768;                 // the deflate window: the dictionary's size
 constexpr unsigned kMaxThreads = 8;
 constexpr int kLevel = 1;                         // the fastest level: pictures are big
@@ -30,6 +30,7 @@ struct Band {
 struct Bands {
     size_t cRows, cbRow;
     const RowFiller& fillRow;
+    int strategy;
     std::vector<Band> bands;
     std::atomic<size_t> next{0};
     std::atomic<bool> abandoned{false};
@@ -49,7 +50,7 @@ bool CompressBand(const Bands& all, Band& band, bool last) {
     band.adler = adler32_z(1, pbBand, cbBand);
 
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, all.strategy) != Z_OK) return false;
     bool ok = cbDict == 0 || deflateSetDictionary(&z, pbBand - cbDict, static_cast<uInt>(cbDict)) == Z_OK;
     band.out.resize(deflateBound(&z, cbBand) + 64);
     z.next_in = pbBand;
@@ -90,10 +91,10 @@ bool SendBands(Bands& all, DocumentSink& out, uLong* pAdler) {
 }
 }  // namespace
 
-bool DeflateRows(size_t cRows, size_t cbRow, const RowFiller& fillRow, DocumentSink& out) {
+bool DeflateRows(size_t cRows, size_t cbRow, const RowFiller& fillRow, Matching matching, DocumentSink& out) {
     static const uint8_t kHeader[2] = {0x78, 0x01};   // deflate, 32 KiB window, fastest level
     if (!out.Write(kHeader, sizeof kHeader)) return false;
-    Bands all{cRows, cbRow, fillRow, {}, {}, {}, {}, {}};
+    Bands all{cRows, cbRow, fillRow, matching == Matching::kRuns ? Z_RLE : Z_DEFAULT_STRATEGY, {}, {}, {}, {}, {}};
     const size_t cRowsPerBand = std::max<size_t>(1, kBandBytes / std::max<size_t>(1, cbRow));
     for (size_t row = 0; row < cRows || all.bands.empty(); row += cRowsPerBand) {
         Band band;

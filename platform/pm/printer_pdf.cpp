@@ -19,32 +19,47 @@ std::string Number(double v) {
     return sz;
 }
 
-// The pixels of a picture as PDF image rows.
+// The pixels of a picture as PDF image rows, each with the byte of its row filter in front:
+// a row like the one above it is sent as its difference to it (all zeros), any other as it is.
 struct ImageRows {
     const QImage& image;
-    size_t cbRow;
-    int cBits;
+    size_t cbPixels;   // bytes of one row's pixels
+    int cBits, cColors;
     std::string colorSpace;
+    Matching matching;
 
     explicit ImageRows(const QImage& img) : image(img) {
         const size_t cx = static_cast<size_t>(img.width());
         switch (img.format()) {
         case QImage::Format_Mono:
-            cbRow = (cx + 7) / 8;
+            cbPixels = (cx + 7) / 8;
             cBits = 1;
+            cColors = 1;
             colorSpace = IsBlackWhite() ? "/DeviceGray" : Indexed();
+            matching = Matching::kRepeats;
             break;
         case QImage::Format_Indexed8:
-            cbRow = cx;
+            cbPixels = cx;
             cBits = 8;
+            cColors = 1;
             colorSpace = Indexed();
+            matching = Matching::kRuns;
             break;
         default:
-            cbRow = 3 * cx;
+            cbPixels = 3 * cx;
             cBits = 8;
+            cColors = 3;
             colorSpace = "/DeviceRGB";
+            matching = Matching::kRuns;
             break;
         }
+    }
+
+    size_t RowBytes() const { return 1 + cbPixels; }
+
+    std::string DecodeParms() const {
+        return "<< /Predictor 15 /Colors " + std::to_string(cColors) + " /BitsPerComponent " + std::to_string(cBits) +
+               " /Columns " + std::to_string(image.width()) + " >>";
     }
 
     bool IsBlackWhite() const {
@@ -62,9 +77,18 @@ struct ImageRows {
     }
 
     void Fill(size_t row, uint8_t* pb) const {
+        enum : uint8_t { kNone = 0, kUp = 2 };
         const uchar* line = image.constScanLine(static_cast<int>(row));
+        const size_t cbLine = image.format() == QImage::Format_RGB32 ? 4 * static_cast<size_t>(image.width()) : cbPixels;
+        if (row > 0 && std::memcmp(line, image.constScanLine(static_cast<int>(row) - 1), cbLine) == 0) {
+            pb[0] = kUp;
+            std::memset(pb + 1, 0, cbPixels);
+            return;
+        }
+        pb[0] = kNone;
+        ++pb;
         if (image.format() != QImage::Format_RGB32) {
-            std::memcpy(pb, line, cbRow);
+            std::memcpy(pb, line, cbPixels);
             return;
         }
         const QRgb* px = reinterpret_cast<const QRgb*>(line);
@@ -112,11 +136,12 @@ public:
         const std::string dict = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.width()) +
                                  " /Height " + std::to_string(image.height()) + " /ColorSpace " + rows.colorSpace +
                                  " /BitsPerComponent " + std::to_string(rows.cBits) +
-                                 " /Interpolate false /Filter /FlateDecode /Length " + std::to_string(n + 1) + " 0 R >>";
+                                 " /Interpolate false /Filter /FlateDecode /DecodeParms " + rows.DecodeParms() +
+                                 " /Length " + std::to_string(n + 1) + " 0 R >>";
         if (!BeginObject(n) || !Put(dict + "\nstream\n")) return false;
         const uint64_t start = out_.offset;
-        ok_ = DeflateRows(static_cast<size_t>(image.height()), rows.cbRow,
-                          [&rows](size_t row, uint8_t* pb) { rows.Fill(row, pb); }, out_);
+        ok_ = DeflateRows(static_cast<size_t>(image.height()), rows.RowBytes(),
+                          [&rows](size_t row, uint8_t* pb) { rows.Fill(row, pb); }, rows.matching, out_);
         const uint64_t cb = out_.offset - start;
         return ok_ && Put("\nendstream\nendobj\n") && Object(n + 1, std::to_string(cb));
     }

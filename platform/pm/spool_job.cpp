@@ -116,6 +116,18 @@ struct ServerSink : DocumentSink {
     }
 };
 
+// One request, where the library's job creation asks the server three times.
+int CreateJob(http_t* http, const std::string& queue, const std::string& title, bool color) {
+    ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, queue);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "print-color-mode", nullptr, color ? "color" : "monochrome");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_attribute_t* id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+    const int job = Succeeded(cupsLastError()) && id ? ippGetInteger(id, 0) : 0;
+    ippDelete(response);
+    return job;
+}
+
 // A job that did not get its whole document must not print what it got.
 void CancelJob(const std::string& queue, int job) {
     Connection http;
@@ -156,10 +168,7 @@ ERRORID SubmitDocument(const std::string& queue, const std::string& title, bool 
                        const std::function<bool(DocumentSink&)>& write, int* pJobId) {
     Connection http;
     if (!http) return Fail(PMERR_SPL_SERVER_NOT_AVAILABLE);
-    cups_option_t* options = nullptr;
-    const int cOptions = cupsAddOption("print-color-mode", color ? "color" : "monochrome", 0, &options);
-    const int job = cupsCreateJob(http, queue.c_str(), title.c_str(), cOptions, options);
-    cupsFreeOptions(cOptions, options);
+    const int job = CreateJob(http, queue, title, color);
     if (job == 0) return Fail(ErrorOf(cupsLastError()));
     ServerSink sink(http);
     const bool sent =

@@ -9,13 +9,14 @@
 using namespace pm;
 
 namespace {
+// Rows come in pairs of equal ones, which the document sends as differences.
 QImage IndexedPicture(int cx, int cy) {
     QImage image(cx, cy, QImage::Format_Indexed8);
     QList<QRgb> table;
     for (int i = 0; i < cx * cy; ++i) table.append(qRgb((i * 53) % 256, (i * 101 + 40) % 256, (255 - i * 7) % 256));
     image.setColorTable(table);
     for (int y = 0; y < cy; ++y)
-        for (int x = 0; x < cx; ++x) image.scanLine(y)[x] = static_cast<uchar>(y * cx + x);
+        for (int x = 0; x < cx; ++x) image.scanLine(y)[x] = static_cast<uchar>(y / 2 * cx + x);
     return image;
 }
 
@@ -30,7 +31,7 @@ QImage MonoPicture(int cx, int cy) {
 QImage RgbPicture(int cx, int cy) {
     QImage image(cx, cy, QImage::Format_RGB32);
     for (int y = 0; y < cy; ++y)
-        for (int x = 0; x < cx; ++x) image.setPixel(x, y, qRgb(x * 50, y * 50, 200));
+        for (int x = 0; x < cx; ++x) image.setPixel(x, y, qRgb(x * 50, y / 2 * 50, 200));
     return image;
 }
 
@@ -102,10 +103,13 @@ TEST(PageDocument, CompressedBandsJoinIntoOneStream) {
             seed = seed * 1103515245 + 12345;
             data[i] = (i / 97) % 3 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>(i / 300);
         }
-        MemorySink sink;
-        ASSERT_TRUE(DeflateRows(c.cRows, c.cbRow,
-                                [&](size_t row, uint8_t* pb) { memcpy(pb, &data[row * c.cbRow], c.cbRow); }, sink));
-        EXPECT_EQ(Inflate(sink.bytes, data.size()), data) << c.cRows << " rows of " << c.cbRow;
+        for (Matching matching : {Matching::kRepeats, Matching::kRuns}) {
+            MemorySink sink;
+            ASSERT_TRUE(DeflateRows(c.cRows, c.cbRow,
+                                    [&](size_t row, uint8_t* pb) { memcpy(pb, &data[row * c.cbRow], c.cbRow); },
+                                    matching, sink));
+            EXPECT_EQ(Inflate(sink.bytes, data.size()), data) << c.cRows << " rows of " << c.cbRow;
+        }
     }
 }
 
