@@ -80,6 +80,8 @@ APIRET CpHostPath(PCSZ pszName, char* pszHost, ULONG cbHost);     // any form ->
 APIRET CpHostPathForReading(PCSZ pszName, char* pszHost, ULONG cbHost);
 APIRET CpDrivePath(PCSZ pszName, char* pszDrive, ULONG cbDrive);  // any form -> full drive form
 APIRET CpMapDrive(char chDrive, PCSZ pszHostRoot);                // maps a drive to a host folder
+// True when the name is a symbolic link (the link itself, whatever it points at).
+BOOL CpIsLink(PCSZ pszName);
 
 // Event semaphores.
 APIRET DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL fState);
@@ -92,5 +94,9 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout);
 APIRET DosSleep(ULONG msec);
 APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);
 APIRET DosWaitThread(TID* ptid, ULONG option);
+// A thread that must keep answering while it waits (a thread with a window-system message
+// queue, which other threads send messages to) names what to do meanwhile: DosWaitThread with
+// DCWW_WAIT then calls pfnServe between checks; pfnServe waits a little itself. NULL: none.
+void CpSetWaitService(void (*pfnServe)(void));
 
 }  // extern "C"
