@@ -59,6 +59,11 @@ const ErrorText kErrorTexts[] = {
     {PMERR_CLIPBOARD_TIMEOUT, "The program that holds the clipboard does not answer"},
     {PMERR_CLIPBOARD_UNREADABLE, "The clipboard cannot be read"},
     {PMERR_CLIPBOARD_BUSY, "The clipboard is in use"},
+    {PMERR_SPL_QUEUE_NOT_FOUND, "Print queue not found"},
+    {PMERR_SPL_SERVER_NOT_AVAILABLE, "Print server not available"},
+    {PMERR_SPL_JOB_NOT_ACCEPTED, "Print job not accepted by the print server"},
+    {PMERR_SPL_NO_DOCUMENT, "No print document started"},
+    {PMERR_SPL_INV_DEVOPENDATA, "Invalid device open data"},
 };
 
 const char* ErrorTextOf(ERRORID id) {
