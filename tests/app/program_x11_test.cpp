@@ -111,6 +111,28 @@ TEST_F(ProgramTest, SaveAsGifWritesWhatImageMagickReadsAsTheSamePixels) {
     ExpectClosesCleanly();
 }
 
+TEST_F(ProgramTest, EnlargeReduceThroughItsDialogMakesANewLevelOfTheNewSize) {
+    std::string picture = CopyOf(kHopper, "hopper.bmp");
+    ASSERT_TRUE(program.Start({picture}));
+    ASSERT_TRUE(program.WaitForTitle("Lumivane - hopper.bmp"));
+    program.Keys("alt+e e");   // Edit, Enlarge/reduce
+    ASSERT_TRUE(program.WaitForWindow("Edit enlarge/reduce"));
+    ASSERT_TRUE(program.ClickIn("Edit enlarge/reduce", 90, 48));   // the width field
+    program.Keys("ctrl+a");
+    program.Type("64");
+    program.Keys("Tab Return");
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - hopper.bmp*"));
+    program.Keys("alt+f a");   // Save as, in the picture's own format
+    program.Keys("ctrl+a");
+    program.Type("small.bmp");
+    program.Keys("Return");
+    std::string saved = program.Folder() + "/small.bmp";
+    EXPECT_TRUE(WaitFor([&] { return Shell("identify -format %wx%h " + saved) == "64x128"; }, 10000))
+        << Shell("identify " + saved);
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - small.bmp")) << "saved: no change left";
+    ExpectClosesCleanly();
+}
+
 TEST_F(ProgramTest, SettingsSurviveARestartAndADamagedRecordGivesTheDefaults) {
     std::string picture = CopyOf(kHopper, "hopper.bmp");
     ASSERT_TRUE(program.Start({picture}));
