@@ -13,6 +13,12 @@
 extern "C" {
 
 // ---- Anchor blocks and message queues -------------------------------------------------
+// Names the program, before the first WinInitialize: pszName becomes the application's name
+// (Qt's argv[0]), pszProfileFolder the folder of the user profile under the user's
+// configuration directory (a plain name; NULL: pszName). Without the call the executable's
+// name stands for both. FALSE after WinInitialize, for an empty name or a folder name that is
+// not a plain name.
+BOOL PmSetApplication(PCSZ pszName, PCSZ pszProfileFolder);
 HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);   // cmsg 0: the default size
@@ -304,6 +310,10 @@ BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
 BOOL PrfRefreshPrintQueues(void);
 // The print server's queue name behind a system-profile queue name (which may be shortened).
 BOOL SplQueryQueueHostName(PCSZ pszQueue, PSZ pszHostName, ULONG cbHostName);
+// Asks the print server whether the queue (a system-profile queue name) takes jobs. Returns 0
+// when it does; otherwise sets the calling thread's error information and returns the error:
+// PMERR_SPL_SERVER_NOT_AVAILABLE or PMERR_SPL_QUEUE_NOT_FOUND.
+ERRORID SplCheckQueue(PCSZ pszQueue);
 
 }  // extern "C"
 

@@ -197,12 +197,32 @@ void ProgramUnderTest::Type(const std::string& text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
+bool ProgramUnderTest::WaitForWindow(const std::string& name, int cMilliseconds) {
+    return WaitFor([&] { return !WindowNamed("^" + name + "$").empty(); }, cMilliseconds);
+}
+
 bool ProgramUnderTest::ClickIn(const std::string& windowName, int x, int y) {
-    std::string w;
-    if (!WaitFor([&] { return !(w = WindowNamed("^" + windowName + "$")).empty(); }, 10000)) return false;
+    if (!WaitForWindow(windowName)) return false;
+    std::string w = WindowNamed("^" + windowName + "$");
     Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return true;
+}
+
+bool ProgramUnderTest::MoveFrame(int x, int y, int cx, int cy) {
+    Shell("xdotool windowmove " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " windowsize " +
+          window_ + " " + std::to_string(cx) + " " + std::to_string(cy));
+    std::string expected = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(cx) + "x" + std::to_string(cy);
+    return WaitFor([&] { return FrameGeometry() == expected; }, 5000);
+}
+
+std::string ProgramUnderTest::FrameGeometry() {
+    std::string shell = Shell("xdotool getwindowgeometry --shell " + window_);
+    auto value = [&](const std::string& key) {
+        size_t at = shell.find(key + "=");
+        return at == std::string::npos ? std::string() : FirstLine(shell.substr(at + key.size() + 1));
+    };
+    return value("X") + "," + value("Y") + " " + value("WIDTH") + "x" + value("HEIGHT");
 }
 
 bool ProgramUnderTest::Grab(Picture* pic) {
