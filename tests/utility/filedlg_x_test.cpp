@@ -89,6 +89,15 @@ HWND ShownDialog(ULONG id) {
 
 void Act(const std::string& xdotool) { EXPECT_TRUE(Xdo(xdotool)) << xdotool; }
 
+// True once the control shows the text: typed keys have all arrived.
+std::function<bool()> Shows(const std::function<HWND()>& dialog, ULONG id, const std::string& text) {
+    return [=] {
+        char sz[CCHMAXPATH] = "";
+        WinQueryWindowText(WinWindowFromID(dialog(), id), sizeof sz, sz);
+        return text == sz;
+    };
+}
+
 struct XDialogs : ::testing::Test {
     void SetUp() override {
         if (getenv("DISPLAY") == nullptr || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server";
@@ -106,7 +115,7 @@ TEST_F(XDialogs, OpensACorpusPictureTypedByName) {
     Play({{[&] { return Active(dlg()) && WinIsWindowEnabled(WinWindowFromID(dlg(), IDC_FILE_NAME)); },
            [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
           {[] { return true; }, [&] { Act("type --window " + Wid(dlg()) + " --delay 30 hopper_rle8.bmp"); }},
-          {[] { return true; }, [&] { Act("key --window " + Wid(dlg()) + " Return"); }}},
+          {Shows(dlg, IDC_FILE_NAME, "hopper_rle8.bmp"), [&] { Act("key --window " + Wid(dlg()) + " Return"); }}},
          dlg, &cDone);
     EXPECT_TRUE(FILEOPENDLG(HWND_DESKTOP, &fp));
     EXPECT_EQ(cDone, 3u);
@@ -135,7 +144,7 @@ TEST_F(XDialogs, SearchFindsAFileInASubfolderAndOpensItByDoubleClick) {
     };
     Play({{[&] { return Active(dlg()); }, [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
           {[] { return true; }, [&] { Act("type --window " + Wid(dlg()) + " --delay 30 wanted.bmp"); }},
-          {[] { return true; }, [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
+          {Shows(dlg, IDC_SEARCH_MASK, "wanted.bmp"), [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
           {found, [&] { Act(DoubleClickItem(dlg(), results(), "     wanted.bmp")); }}},
          dlg, &cDone);
     EXPECT_TRUE(FILESEARCHDLG(HWND_DESKTOP, &fp));
@@ -161,7 +170,7 @@ TEST_F(XDialogs, StopEndsALongSearchAtOnce) {
     auto lines = [&] { return ListItemCount(WinWindowFromID(dlg(), IDC_SEARCH_RESULTS)); };
     Play({{[&] { return Active(dlg()); }, [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
           {[] { return true; }, [&] { Act("type --window " + Wid(dlg()) + " --delay 30 *.bmp"); }},
-          {[] { return true; }, [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
+          {Shows(dlg, IDC_SEARCH_MASK, "*.bmp"), [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
           {[&] { return buttonText() == "~Stop" && lines() >= 20; },
            [&] {
                QWidget* stop = WidgetOf(WinWindowFromID(dlg(), DID_SEARCH));
