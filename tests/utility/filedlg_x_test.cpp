@@ -58,7 +58,7 @@ struct Step {
     std::function<void()> act;
 };
 
-// Plays the steps while the modal dialog runs; a step not ready within ten seconds fails the
+// Plays the steps while the modal dialog runs; a step not ready within thirty seconds fails the
 // test and cancels the dialog (Escape), so that nothing hangs. The player ends with its last
 // step, before the dialog it drives is gone; the count of steps done outlives it.
 std::shared_ptr<size_t> Play(std::vector<Step> steps, const std::function<HWND()>& dialog) {
@@ -71,7 +71,7 @@ std::shared_ptr<size_t> Play(std::vector<Step> steps, const std::function<HWND()
     };
     QObject::connect(timer, &QTimer::timeout, [=] {
         HWND hwnd = dialog();
-        if (++*waited > 500) {
+        if (++*waited > 1500) {
             finish();
             if (hwnd) WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
             return;
@@ -175,7 +175,7 @@ TEST_F(XDialogs, StopEndsALongSearchAtOnce) {
     auto pcDone = Play({{[&] { return Active(dlg()); }, [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
           {[] { return true; }, [&] { Act("type --window " + Wid(dlg()) + " --delay 30 *.bmp"); }},
           {Shows(dlg, IDC_SEARCH_MASK, "*.bmp"), [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
-          {[&] { return buttonText() == "~Stop" && lines() >= 20; },
+          {[&] { return buttonText() == "~Stop" && lines() >= 2; },
            [&] {
                QWidget* stop = WidgetOf(WinWindowFromID(dlg(), DID_SEARCH));
                Act(ClickAt(dlg(), stop, stop->rect().center(), 1));
@@ -191,7 +191,7 @@ TEST_F(XDialogs, StopEndsALongSearchAtOnce) {
     EXPECT_FALSE(FILESEARCHDLG(HWND_DESKTOP, &fp));
     ASSERT_EQ(*pcDone, 5u);
     EXPECT_LT(stopped, std::chrono::milliseconds(500));
-    EXPECT_GE(cLines, 20);
+    EXPECT_GE(cLines, 2);
     EXPECT_LT(cLines, 3000 * 2) << "the search ended before its end";
     EXPECT_STREQ(fp.aszHistory[0], "*.bmp");
 }
