@@ -59,19 +59,26 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
     }
 }
 
-TEST_F(ProgramTest, FileOpenFromTheKeyboardShowsThePicture) {
+TEST_F(ProgramTest, FileOpenFromTheKeyboardInBothDialogsShowsThePicture) {
     CopyOf(kHopper, "chosen.bmp");
     Picture expected;
     ASSERT_TRUE(ReadPicture(kHopper, &expected));
-    ASSERT_TRUE(program.Start({}));   // in its folder, where the copy is
-    program.Keys("ctrl+o");
-    ASSERT_TRUE(program.WaitForWindow("File open"));
-    program.Keys("BackSpace");   // the mask "*"
-    program.Type("chosen.bmp");
-    program.Keys("Return");
-    EXPECT_TRUE(program.WaitForTitle("Lumivane - chosen.bmp"));
-    EXPECT_TRUE(program.WaitUntilShowing(expected));
-    ExpectClosesCleanly();
+    for (bool fStandard : {false, true}) {
+        ASSERT_TRUE(program.Start({}));   // in its folder, where the copy is
+        if (fStandard) {   // Preferences: the system's (Qt's) file dialog
+            program.Keys("alt+f f");
+            ASSERT_TRUE(program.ClickIn("Preferences", 60, 42));   // "Standard"
+            program.Keys("Return");
+        }
+        program.Keys("ctrl+o");
+        ASSERT_TRUE(program.WaitForWindow("File open"));
+        program.Keys("BackSpace");   // the alternative dialog's mask "*"
+        program.Type("chosen.bmp");
+        program.Keys("Return");
+        EXPECT_TRUE(program.WaitForTitle("Lumivane - chosen.bmp")) << (fStandard ? "standard" : "alternative");
+        EXPECT_TRUE(program.WaitUntilShowing(expected));
+        ExpectClosesCleanly();
+    }
 }
 
 TEST_F(ProgramTest, MirrorThenUndoGivesBackThePixels) {
