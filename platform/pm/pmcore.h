@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,6 +51,7 @@ struct Queue {
     std::thread::id tid;
     TID tidOs = 0;
     bool ui = false;
+    bool closed = false;   // destroyed: takes no more sent messages
     size_t limit = 0;
 };
 
@@ -87,6 +89,7 @@ struct Window {
     QPointer<QWidget> widget;
     Queue* queue = nullptr;
     Anchor* anchor = nullptr;
+    std::thread::id tid;             // the thread that made it, the only one to call it (none: any)
     bool destroying = false;
     // Frames and dialogs.
     USHORT qwsFlags = 0;
@@ -199,7 +202,10 @@ bool LoadResourceImage(HMODULE hmod, ULONG idType, ULONG id, QImage* image);
 QIcon IconOfPointer(HPOINTER hptr);
 
 // ---- Queues -----------------------------------------------------------------------------
-MRESULT SendAcrossThreads(Queue* target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void StopWindowTimers(HWND hwnd);   // when the window is destroyed
+// With RegistryLock held: the queue's shared ownership, or null when it is gone.
+std::shared_ptr<Queue> SharedQueue(const Queue* q);
+MRESULT SendAcrossThreads(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The Qt widget of a window of a registered class (and of frames): turns Qt's events into
 // the window's messages.
