@@ -65,7 +65,11 @@ void RunSentCalls(Queue* q) {
             call = q->sent.front();
             q->sent.pop_front();
         }
-        MRESULT r = WinSendMsg(call->hwnd, call->msg, call->mp1, call->mp2);
+        MRESULT r = nullptr;
+        if (call->fn)
+            call->fn();
+        else
+            r = WinSendMsg(call->hwnd, call->msg, call->mp1, call->mp2);
         std::lock_guard<std::mutex> g(q->lock);
         call->result = r;
         call->done = true;
@@ -174,7 +178,30 @@ bool Post(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // A message sent across threads waits until the owning thread has run it; the waiting
 // thread keeps answering messages sent to its own windows so two threads cannot deadlock.
 MRESULT SendAcrossThreads(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    SentCall call{hwnd, msg, mp1, mp2};
+    SentCall call;
+    call.hwnd = hwnd;
+    call.msg = msg;
+    call.mp1 = mp1;
+    call.mp2 = mp2;
+    return DeliverAndWait(target, call);
+}
+
+void RunOnInterfaceThread(const std::function<void()>& fn) {
+    std::shared_ptr<Queue> ui;
+    if (!OnInterfaceThread()) {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        ui = SharedQueue(uiQueue);
+    }
+    if (!ui) {
+        fn();
+        return;
+    }
+    SentCall call;
+    call.fn = fn;
+    DeliverAndWait(ui, call);
+}
+
+MRESULT DeliverAndWait(const std::shared_ptr<Queue>& target, SentCall& call) {
     {
         std::lock_guard<std::mutex> g(target->lock);
         if (target->closed) {
@@ -225,7 +252,11 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
     CpSetWaitService(ServeSentCallsBriefly);
     if (q->ui) {
         if (uiDispatcher == nullptr) uiDispatcher = new Dispatcher;
-        uiQueue = q;
+        {
+            std::lock_guard<std::mutex> g(RegistryLock());   // other threads read it under the lock
+            uiQueue = q;
+        }
+        StartClipboardWatch();
     }
     return q->handle;
 }
@@ -242,12 +273,12 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
         kept = SharedQueue(q);
         Queues().erase(hmq);
         ForgetQueue(q);
+        if (q->ui) uiQueue = nullptr;
     }
     Queue* q = kept.get();
     RunSentCalls(q);
     CloseQueue(q);
     CpSetWaitService(nullptr);
-    if (q->ui) uiQueue = nullptr;
     if (q->anchor) q->anchor->queue = nullptr;
     return TRUE;   // the memory goes with the last sender still holding the queue
 }
