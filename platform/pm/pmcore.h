@@ -168,6 +168,7 @@ bool OpenSystemMenu(Window* frame, const QPoint& global);   // Alt+Space, the ti
 void GiveFocusOnActivation(Window* frame);
 bool FillsScreenWhenMaximized(Window* w);   // a frame without its title bar: full screen
 bool WindowManagerRunning();   // on X11: an EWMH window manager decorates the windows
+void AskManagerForFullScreen(QWidget* top);
 void UpdateSystemButton(Window* frame);   // shown only where no window manager decorates
 HWND CreateSystemMenu(Window* frame);
 void InstallKeyFilter();
@@ -239,6 +240,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 private:
     void KeepFullScreen();
+    void WatchFullScreen();
     QPoint wheelRest;   // wheel turn not yet worth a whole step
     int fullScreenRetries = 0;
 };
