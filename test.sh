@@ -19,10 +19,11 @@ export TMPDIR="$run_dir/tmp"
 export XDG_RUNTIME_DIR="$run_dir/xdg-runtime"
 mkdir -p "$TMPDIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# A test that hangs fails after ten minutes instead of blocking the run.
+ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)"
 
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_WITH_QT=OFF -DLUMIVANE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
-cmake --build build-sanitize --target corpus_test -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -R '^corpus_'
+cmake --build build-sanitize -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$(nproc)"

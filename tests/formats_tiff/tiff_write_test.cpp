@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 #include "tiff_fixture.h"
+#include "tests/common/peers.h"
+#include "tests/common/scratch_dir.h"
 
 using namespace tifftest;
 
@@ -200,8 +202,7 @@ std::string RunCommand(const std::string& strCommand) {
 }
 
 TEST(TiffWrite, OtherProgramsReadTheSamePixels) {
-    std::filesystem::path dir = std::filesystem::path(LUMIVANE_TEST_TMP);
-    std::filesystem::create_directories(dir);
+    const ScratchDir dir;
     struct { ULONG cx, cy, cColors, ulMode; } aCases[] = {
         {301, 77, 2, MODE_MONO}, {33, 500, 16, MODE_COLOR16}, {1000, 40, 256, MODE_COLOR},
         {4096, 4, 256, MODE_COLOR}, {257, 1, 100, MODE_COLOR},
@@ -214,17 +215,13 @@ TEST(TiffWrite, OtherProgramsReadTheSamePixels) {
         }
         Bytes ab = Write(b);
         std::string strName = std::to_string(c.cx) + "x" + std::to_string(c.cy);
-        std::filesystem::path tif = dir / (strName + ".tif"), rgb = dir / (strName + ".rgb");
+        const std::string tif = dir.File(strName + ".tif");
         std::ofstream(tif, std::ios::binary).write(reinterpret_cast<const char*>(ab.data()), (std::streamsize)ab.size());
-        std::string strInfo = RunCommand("/usr/bin/tiffinfo -D '" + tif.string() + "'");
+        std::string strInfo = RunCommand("/usr/bin/tiffinfo -D '" + tif + "'");
         EXPECT_EQ(strInfo.find("arning"), std::string::npos) << strInfo;
         EXPECT_EQ(strInfo.find("rror"), std::string::npos) << strInfo;
         EXPECT_NE(strInfo.find("PackBits"), std::string::npos) << strInfo;
-        std::filesystem::remove(rgb);
-        std::string strConvert = RunCommand("/usr/bin/convert '" + tif.string() + "' -depth 8 'rgb:" + rgb.string() + "'");
-        std::ifstream in(rgb, std::ios::binary);
-        Bytes abRgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(abRgb == b.Rgb()) << strName << ": " << strConvert;
+        EXPECT_TRUE(PeerRgb(Peer::ImageMagick, tif) == b.Rgb()) << strName;
     }
 }
 

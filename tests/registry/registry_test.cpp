@@ -16,35 +16,11 @@
 #include "../formats_bmp/bmp_fixture.h"
 #include "imagelib/formats/registry.h"
 #include "platform/cp/cp.h"
+#include "tests/common/scratch_dir.h"
 
 using namespace bmpfix;
 
 namespace {
-
-// A scratch folder for the test's files, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char sz[] = "/tmp/lumivane-registry-XXXXXX";
-        strPath_ = mkdtemp(sz);
-    }
-    ~ScratchDir() {
-        for (const std::string& str : Names()) std::remove((strPath_ + "/" + str).c_str());
-        rmdir(strPath_.c_str());
-    }
-    std::string File(const char* psz) const { return strPath_ + "/" + psz; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        DIR* pdir = opendir(strPath_.c_str());
-        while (dirent* pde = pdir ? readdir(pdir) : nullptr)
-            if (pde->d_name[0] != '.') names.push_back(pde->d_name);
-        if (pdir) closedir(pdir);
-        return names;
-    }
-
-private:
-    std::string strPath_;
-};
 
 void WriteBytes(const std::string& strFile, const Bytes& bytes) {
     std::ofstream out(strFile, std::ios::binary);
