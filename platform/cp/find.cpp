@@ -100,7 +100,7 @@ APIRET SplitPattern(PCSZ pszPattern, std::string* pFolder, std::string* pMask) {
         *pMask = pattern;
     }
     if (pMask->empty()) return ERROR_INVALID_NAME;
-    return CpResolveHost(folder.c_str(), pFolder);
+    return CpResolveForReading(folder.c_str(), pFolder);
 }
 
 APIRET ReadFolder(const std::string& folder, const std::string& mask, ULONG flAttribute,

@@ -20,16 +20,28 @@ bool IsFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ProgramFolder() {
+std::string ProgramPath() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string path(buf, static_cast<size_t>(n));
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramFolder() {
+    std::string path = ProgramPath();
     return path.substr(0, path.rfind('/'));
 }
 
+// An installed program keeps its data apart from its executable: <prefix>/bin/<program> looks
+// in <prefix>/share/<program>.
+std::string InstalledDataFolder() {
+    std::string path = ProgramPath();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return path.substr(0, slash) + "/../share/" + path.substr(slash + 1);
+}
+
 std::vector<std::string> SearchFolders() {
-    std::vector<std::string> folders{ProgramFolder(), "."};
+    std::vector<std::string> folders{ProgramFolder(), InstalledDataFolder(), "."};
     if (const char* help = getenv("HELP")) {
         std::string list = help;
         size_t start = 0;
@@ -111,7 +123,7 @@ bool FindHelpLibrary(const std::string& name, std::string* hostPath) {
     if (name.empty()) return false;
     if (name.find_first_of("\\/:") != std::string::npos) {
         char host[4096];
-        if (CpHostPath(name.c_str(), host, sizeof host) != NO_ERROR || !IsFile(host)) return false;
+        if (CpHostPathForReading(name.c_str(), host, sizeof host) != NO_ERROR || !IsFile(host)) return false;
         *hostPath = host;
         return true;
     }

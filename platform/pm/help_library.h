@@ -23,8 +23,9 @@ struct HelpLibrary {
 bool ParseHelpLibrary(const std::string& text, HelpLibrary* library);
 
 // Finds a help library by name: a name with a folder is taken as it is (drive or host form);
-// a bare name is looked for, without regard to case, in the running program's folder, the
-// current folder and the folders of the HELP environment variable (separated by ";" or ":").
+// a bare name is looked for, without regard to case, in the running program's folder, in
+// <prefix>/share/<program> beside an installed program's <prefix>/bin, in the current folder
+// and in the folders of the HELP environment variable (separated by ";" or ":").
 bool FindHelpLibrary(const std::string& name, std::string* hostPath);
 
 bool LoadHelpLibrary(const std::string& name, HelpLibrary* library);

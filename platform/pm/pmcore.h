@@ -157,6 +157,11 @@ Window* HelpInstanceFor(Window* w);
 void RequestHelp(Window* w, USHORT id);
 
 bool AcceleratedItemDisabled(Window* frame, USHORT cmd);   // after WM_INITMENU of its pull-down
+bool OpenMenuBar(Window* frame);   // F10: the menu bar's first pull-down opens
+bool OpenSystemMenu(Window* frame, const QPoint& global);   // Alt+Space, the title's context menu
+void GiveFocusOnActivation(Window* frame);
+bool DecoratedByWindowManager(Window* frame);
+void UpdateSystemButton(Window* frame);   // shown only where no window manager decorates
 HWND CreateSystemMenu(Window* frame);
 void InstallKeyFilter();
 bool KeyMatches(const ACCEL& a, int qtKey, Qt::KeyboardModifiers mods, const QString& text);
@@ -207,12 +212,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+private:
+    QPoint wheelRest;   // wheel turn not yet worth a whole step
 };
 
 // ---- Utility -------------------------------------------------------------------------------
