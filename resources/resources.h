@@ -7,6 +7,12 @@
 extern const DLGTEMPLATE dlgSaveAs;
 extern const DLGTEMPLATE dlgPreferences;
 extern const DLGTEMPLATE dlgProdInfo;
+extern const DLGTEMPLATE dlgPrint;
+extern const DLGTEMPLATE dlgPeek;
+extern const DLGTEMPLATE dlgResize;
+extern const DLGTEMPLATE dlgPalette;
+extern const DLGTEMPLATE dlgFileNew;
+extern const DLGTEMPLATE dlgBackground;
 extern const HELPTABLE helpTable;
 extern const unsigned char abIcon[];
 extern const unsigned long cbIcon;

@@ -49,8 +49,8 @@ APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);   // renames, replacing an existing target
 APIRET DosDelete(PCSZ pszFileName);
-// Safe saves. CpOpenSave gives a handle to write the new contents of pszName to (cbFile bytes
-// are reserved, the attributes attached); nothing is visible under any name until CpCommitSave
+// Safe saves. CpOpenSave gives a handle to write the new contents of pszName to (cbFile, the
+// exact size to be written or 0 when unknown, is reserved; the attributes are attached); nothing is visible under any name until CpCommitSave
 // flushes the file, puts it in place of the old one (which keeps its permissions; a link keeps
 // pointing at it) and closes the handle. CpAbandonSave closes it and leaves the old file as it
 // was. A device or pipe is written in place; a folder, a file no one may write and a link to

@@ -63,21 +63,21 @@ QPainter::CompositionMode ModeOf(LONG rop) {
     }
 }
 
-// Draws src (already cut to the source rectangle) into the target rectangle with the raster
-// operation; returns false for operations the layer does not offer.
-bool Blit(PresSpace* target, const QImage& src, const QRect& dst, LONG rop, ULONG opts) {
+// Draws the source rectangle of image into the target rectangle with the raster operation,
+// straight from the image; returns false for operations the layer does not offer.
+bool Blit(PresSpace* target, const QImage& image, const QRectF& src, const QRectF& dst, LONG rop) {
     Target t = BeginDraw(target);
     if (!t) return true;
     t.p->save();
-    t.p->setRenderHint(QPainter::SmoothPixmapTransform, !(opts & BBO_IGNORE) && false);
+    t.p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     bool ok = true;
     switch (rop) {
     case ROP_SRCCOPY: case ROP_SRCAND: case ROP_SRCPAINT: case ROP_SRCINVERT:
         t.p->setCompositionMode(ModeOf(rop));
-        t.p->drawImage(dst, src);
+        t.p->drawImage(dst, image, src);
         break;
     case ROP_NOTSRCCOPY: {
-        QImage inv = src.convertToFormat(QImage::Format_RGB32);
+        QImage inv = image.copy(src.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
         inv.invertPixels();
         t.p->setCompositionMode(QPainter::CompositionMode_Source);
         t.p->drawImage(dst, inv);
@@ -96,29 +96,40 @@ bool Blit(PresSpace* target, const QImage& src, const QRect& dst, LONG rop, ULON
     return ok;
 }
 
+// The part of the target that the source's part inside the bitmap maps to: where the source
+// rectangle reaches beyond the bitmap, the target is cut by as much (scaled when stretching).
+QRectF ClipTargetWithSource(const QRectF& dst, const QRectF& srcFull, const QRectF& srcClipped) {
+    if (srcFull.isEmpty()) return QRectF();
+    double sx = dst.width() / srcFull.width(), sy = dst.height() / srcFull.height();
+    return QRectF(dst.x() + (srcClipped.x() - srcFull.x()) * sx, dst.y() + (srcClipped.y() - srcFull.y()) * sy,
+                  srcClipped.width() * sx, srcClipped.height() * sy);
+}
+
 // Target and source rectangles from the point array; the target's upper right is exclusive
-// (or inclusive for world-coordinate calls), the source's always exclusive.
-bool Rects(PresSpace* target, LONG n, const POINTL* pts, LONG srcW, LONG srcH, bool targetInclusive, QRect* dst, QRect* src) {
+// (or inclusive for world-coordinate calls), the source's always exclusive. Both are cut to
+// the source bitmap.
+bool Rects(PresSpace* target, LONG n, const POINTL* pts, LONG srcW, LONG srcH, bool targetInclusive, QRectF* dst, QRectF* src) {
     if (pts == nullptr || n < 3) return false;
     LONG height = DeviceHeight(target);
     POINTL a = ToDevice(target, pts[0]), b = ToDevice(target, pts[1]);
     LONG inc = targetInclusive ? 1 : 0;
     RECTL rt{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + inc, std::max(a.y, b.y) + inc};
-    *dst = QtRect(height, rt);
     RECTL rs = n >= 4 ? RECTL{pts[2].x, pts[2].y, pts[3].x, pts[3].y}
                       : RECTL{pts[2].x, pts[2].y, pts[2].x + (rt.xRight - rt.xLeft), pts[2].y + (rt.yTop - rt.yBottom)};
-    *src = QtRect(srcH, rs).intersected(QRect(0, 0, srcW, srcH));
+    QRectF srcFull = QRectF(QtRect(srcH, rs));
+    *src = srcFull.intersected(QRectF(0, 0, srcW, srcH));
+    *dst = ClipTargetWithSource(QRectF(QtRect(height, rt)), srcFull, *src);
     return true;
 }
 
-LONG BlitImage(PresSpace* target, const QImage& image, LONG n, const POINTL* pts, LONG rop, ULONG opts, bool inclusive) {
-    QRect dst, src;
+LONG BlitImage(PresSpace* target, const QImage& image, LONG n, const POINTL* pts, LONG rop, bool inclusive) {
+    QRectF dst, src;
     if (!Rects(target, n, pts, image.width(), image.height(), inclusive, &dst, &src)) {
         SetError(PMERR_INV_LENGTH_OR_COUNT);
         return GPI_ERROR;
     }
     if (dst.isEmpty() || src.isEmpty()) return GPI_OK;
-    if (!Blit(target, image.copy(src), dst, rop, opts)) {
+    if (!Blit(target, image, src, dst, rop)) {
         SetError(PMERR_INVALID_PARAMETERS);
         return GPI_ERROR;
     }
@@ -426,16 +437,19 @@ BOOL GpiQueryDeviceBitmapFormats(HPS hps, LONG lCount, PLONG alArray) {
     return TRUE;
 }
 
-LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG) {
     PresSpace* t = PsOf(hpsTarget);
     if (t == nullptr) return GPI_ERROR;
     bool needsSource = lRop != ROP_PATCOPY && lRop != ROP_ZERO && lRop != ROP_ONE && lRop != ROP_DSTINVERT;
     if (!needsSource) {
-        QImage none(1, 1, QImage::Format_RGB32);
-        POINTL pts[3] = {aptl ? aptl[0] : POINTL{}, aptl && lCount > 1 ? aptl[1] : POINTL{}, {0, 0}};
-        QRect dst, src;
-        if (!Rects(t, 3, pts, 1, 1, false, &dst, &src)) return GPI_ERROR;
-        return Blit(t, none, dst, lRop, flOptions) ? GPI_OK : GPI_ERROR;
+        if (aptl == nullptr || lCount < 2) {
+            SetError(PMERR_INV_LENGTH_OR_COUNT);
+            return GPI_ERROR;
+        }
+        POINTL a = ToDevice(t, aptl[0]), b = ToDevice(t, aptl[1]);
+        RECTL rt{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        QRectF dst(QtRect(DeviceHeight(t), rt));
+        return Blit(t, QImage(), QRectF(), dst, lRop) ? GPI_OK : GPI_ERROR;
     }
     PresSpace* s = PsOf(hpsSource);
     if (s == nullptr) return GPI_ERROR;
@@ -443,17 +457,17 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LO
         SetError(PMERR_BITMAP_NOT_SELECTED);
         return GPI_ERROR;
     }
-    return BlitImage(t, s->bitmap->image, lCount, aptl, lRop, flOptions, false);
+    return BlitImage(t, s->bitmap->image, lCount, aptl, lRop, false);
 }
 
-LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG) {
     PresSpace* t = PsOf(hpsTarget);
     Bitmap* b = BitmapOf(hbmSource);
     if (t == nullptr || b == nullptr) return GPI_ERROR;
-    return BlitImage(t, b->image, lCount, aptl, lRop, flOptions, true);
+    return BlitImage(t, b->image, lCount, aptl, lRop, true);
 }
 
-LONG GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmi, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+LONG GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmi, LONG lCount, const POINTL* aptl, LONG lRop, ULONG) {
     PresSpace* ps = PsOf(hps);
     if (ps == nullptr || pbmi == nullptr) return GPI_ERROR;
     bool ok = false;
@@ -462,7 +476,7 @@ LONG GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmi, LONG lCoun
         SetError(PMERR_INV_INFO_TABLE);
         return GPI_ERROR;
     }
-    return BlitImage(ps, img, lCount, aptl, lRop, flOptions, true);
+    return BlitImage(ps, img, lCount, aptl, lRop, true);
 }
 
 BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* pptlDst, LONG clrFore, LONG clrBack, ULONG fl) {
@@ -474,20 +488,28 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* 
     RECTL dst;
     if (fl & DBM_STRETCH) dst = *reinterpret_cast<const RECTL*>(pptlDst);
     else dst = RECTL{pptlDst->x, pptlDst->y, pptlDst->x + (src.xRight - src.xLeft), pptlDst->y + (src.yTop - src.yBottom)};
-    QImage img = b->image.copy(QtRect(h, src));
-    if (b->cBitCount == 1 && (fl & DBM_IMAGEATTRS) == 0 && img.format() == QImage::Format_Indexed8 && img.colorCount() >= 2) {
-        img.setColor(0, ColorOf(ps, clrBack, true).rgb());
-        img.setColor(1, ColorOf(ps, clrFore, false).rgb());
+    QRect srcRect = QtRect(h, src);
+    bool recolour = b->cBitCount == 1 && (fl & DBM_IMAGEATTRS) == 0 && b->image.format() == QImage::Format_Indexed8 &&
+                    b->image.colorCount() >= 2;
+    // Only a recoloured or inverted picture needs a copy; anything else is drawn from the bitmap.
+    QImage altered;
+    if (recolour || (fl & DBM_INVERT)) {
+        altered = b->image.copy(srcRect);
+        srcRect = altered.rect();
+    }
+    if (recolour) {
+        altered.setColor(0, ColorOf(ps, clrBack, true).rgb());
+        altered.setColor(1, ColorOf(ps, clrFore, false).rgb());
     }
     if (fl & DBM_INVERT) {
-        img = img.convertToFormat(QImage::Format_RGB32);
-        img.invertPixels();
+        altered = altered.convertToFormat(QImage::Format_RGB32);
+        altered.invertPixels();
     }
     Target t = BeginDraw(ps);
     if (!t) return TRUE;
     t.p->save();
     t.p->setCompositionMode(QPainter::CompositionMode_Source);
-    t.p->drawImage(QtRect(t.height, dst), img);
+    t.p->drawImage(QtRect(t.height, dst), altered.isNull() ? b->image : altered, srcRect);
     t.p->restore();
     return TRUE;
 }

@@ -196,6 +196,8 @@ BOOL GpiAssociate(HPS hps, HDC hdc);
 ULONG GpiQueryPS(HPS hps, PSIZEL psizlSize);
 HDC GpiQueryDevice(HPS hps);
 BOOL GpiSetPageViewport(HPS hps, const RECTL* prclViewport);
+// Sets the page size and units (PU_ of flOptions); the page viewport returns to its default.
+BOOL GpiSetPS(HPS hps, const SIZEL* psizlSize, ULONG flOptions);
 BOOL GpiQueryPageViewport(HPS hps, PRECTL prclViewport);
 BOOL GpiConvert(HPS hps, LONG lSrc, LONG lTarg, LONG lCount, PPOINTL aptlPoints);
 BOOL GpiErase(HPS hps);

@@ -171,6 +171,7 @@ void PmWidget::paintEvent(QPaintEvent* e) {
     Window* w = FindWindow(hwnd);
     if (w == nullptr) return;
     QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) painter.fillRect(e->rect(), palette().brush(backgroundRole()));
     QRect r = e->rect();
     w->paintPainter = &painter;
     w->rclPaint = RECTL{r.left(), height() - r.bottom() - 1, r.right() + 1, height() - r.top()};

@@ -72,6 +72,9 @@ QWidget* CreateWidget(Window* w, PVOID pCtlData) {
         auto* pw = new PmWidget(w->handle, topLevel ? nullptr : parentWidget,
                                 topLevel ? Qt::Window : Qt::Widget);
         if (w->cls->kind == Kind::Frame) pw->setAutoFillBackground(true);
+        // The window paints what it is asked to (PmWidget fills the background first), so Qt
+        // can scroll its pixels and repaint only the strip uncovered.
+        else pw->setAttribute(Qt::WA_OpaquePaintEvent);
         return pw;
     }
     case Kind::Menu:
@@ -741,10 +744,12 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL) {
 
 BOOL WinValidateRect(HWND hwnd, const RECTL*, BOOL) { return FindWindow(hwnd) ? TRUE : FALSE; }
 
+// Paints now what is waiting to be painted in the window's top-level window, and nothing else.
 BOOL WinUpdateWindow(HWND hwnd) {
     Window* w = FindWindow(hwnd);
     if (w == nullptr) return FALSE;
-    if (w->widget && w->widget->isVisible() && w->paintPainter == nullptr) w->widget->repaint();
+    if (w->widget && w->widget->isVisible() && w->paintPainter == nullptr)
+        QCoreApplication::sendPostedEvents(w->widget->window(), QEvent::UpdateRequest);
     return TRUE;
 }
 
