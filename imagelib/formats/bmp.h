@@ -51,8 +51,9 @@ void ExpandPixels1(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool 
 void ExpandPixels4(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
 void CopyPixels8(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
 
-// Run-length data to the 8-bit pixel area (zero-filled beforehand). Returns 0, or
-// ERR_INTEGRITY when a run would write past a row's end or the last row, a pixel would name
+// Run-length data to the 8-bit pixel area (zero-filled beforehand). Runs may reach into the
+// padding of a stored row (its length rounded up to 4 bytes); those pixels are dropped. Returns
+// 0, or ERR_INTEGRITY when a run would write past that padding or the last row, a pixel would name
 // a colour at or above cColors, or the data ends before the end-of-picture code. Pixels the
 // data skips keep index 0, so the picture is never scanned afterwards (a small file may
 // describe a large picture). On success paulCounts (256 entries, zero beforehand) holds the
