@@ -69,22 +69,21 @@ void SelectColor(PALETTEINST* pi) {
     pi->fBusy = FALSE;
 }
 
-// lPosition: the slider's position in increments, as it reports it (also while dragged).
-void ComponentMoved(HWND hwnd, PALETTEINST* pi, int c, LONG lPosition) {
-    ULONG ulValue = static_cast<ULONG>(std::clamp<LONG>(lPosition, 0, 255));
+void ComponentMoved(HWND hwnd, PALETTEINST* pi, int c) {
+    ULONG ulValue = static_cast<ULONG>(std::clamp<LONG>(SliderPosition(pi->ahwndSlider[c]), 0, 255));
     ULONG& ulColor = pi->aulColors[pi->iCurrent];
     ulColor = (ulColor & ~(0xFFu << kComponentShift[c])) | (ulValue << kComponentShift[c]);
     SetItemNumber(hwnd, kValues[c], ulValue);
     if (!pi->fBusy) WinSendMsg(pi->hwndList, LM_SETITEMTEXT, MPFROMLONG(pi->iCurrent), const_cast<char*>(""));
 }
 
-MRESULT Control(HWND hwnd, USHORT id, USHORT code, MPARAM mp2) {
+MRESULT Control(HWND hwnd, USHORT id, USHORT code) {
     PALETTEINST* pi = InstanceOf(hwnd);
     if (pi == nullptr) return nullptr;
     if (id == IDC_PALETTE_LIST && code == LN_SELECT) SelectColor(pi);
     for (int c = 0; c < 3; ++c)
         if (id == kSliders[c] && (code == SLN_CHANGE || code == SLN_SLIDERTRACK) && pi->cColors > 0)
-            ComponentMoved(hwnd, pi, c, LONGFROMMP(mp2));
+            ComponentMoved(hwnd, pi, c);
     return nullptr;
 }
 
@@ -131,7 +130,7 @@ extern "C" MRESULT PaletteDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     case UM_SETDATA: LoadFields(hwnd, static_cast<const PALETTEDATA*>(mp1)); return nullptr;
     case UM_QUERYDATA: StoreFields(hwnd, static_cast<PALETTEDATA*>(mp1)); return nullptr;
-    case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), mp2);
+    case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
     case WM_DRAWITEM: return DrawItem(hwnd, SHORT1FROMMP(mp1), static_cast<OWNERITEM*>(mp2));
     case WM_MEASUREITEM: return MeasureItem(hwnd);
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));

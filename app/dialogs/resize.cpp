@@ -47,10 +47,10 @@ LONG Scaled(LONG lBase, LONG p) {
     return static_cast<LONG>(p >= kFactorOne ? base * (p - 80) / 10 : base * (p + 10) / 100);
 }
 
-// p: the arm's position in increments, as the slider reports it (also while dragged).
-void SliderMoved(HWND hwnd, LONG p) {
+void SliderMoved(HWND hwnd) {
     RESIZEINST* pi = InstanceOf(hwnd);
     if (pi == nullptr) return;
+    LONG p = SliderPosition(pi->hwndSlider);
     ShowSize(hwnd, Scaled(pi->cxBase, p), Scaled(pi->cyBase, p));
 }
 
@@ -86,7 +86,7 @@ extern "C" MRESULT ResizeDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CONTROL:
         if (SHORT1FROMMP(mp1) == IDC_RESIZE_SCALE && (SHORT2FROMMP(mp1) == SLN_CHANGE || SHORT2FROMMP(mp1) == SLN_SLIDERTRACK))
-            SliderMoved(hwnd, LONGFROMMP(mp2));
+            SliderMoved(hwnd);
         return nullptr;
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
     case WM_ADJUSTWINDOWPOS:

@@ -80,6 +80,8 @@ APIRET CpHostPath(PCSZ pszName, char* pszHost, ULONG cbHost);     // any form ->
 APIRET CpHostPathForReading(PCSZ pszName, char* pszHost, ULONG cbHost);
 APIRET CpDrivePath(PCSZ pszName, char* pszDrive, ULONG cbDrive);  // any form -> full drive form
 APIRET CpMapDrive(char chDrive, PCSZ pszHostRoot);                // maps a drive to a host folder
+// True when the name is a symbolic link (the link itself, whatever it points at).
+BOOL CpIsLink(PCSZ pszName);
 
 // Event semaphores.
 APIRET DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL fState);

@@ -147,7 +147,11 @@ MRESULT ListCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handl
     case LM_QUERYSELECTION: return QuerySelection(i);
     case LM_SETITEMTEXT:
         if (!Valid(i)) return MRFROMLONG(FALSE);
-        if (list) list->item(static_cast<int>(i))->setText(QString::fromLatin1(static_cast<PCSZ>(mp2)));
+        if (list) {
+            QListWidgetItem* item = list->item(static_cast<int>(i));
+            item->setText(QString::fromLatin1(static_cast<PCSZ>(mp2)));
+            list->viewport()->update(list->visualItemRect(item));   // redrawn even when the text stays
+        }
         else combo->setItemText(static_cast<int>(i), QString::fromLatin1(static_cast<PCSZ>(mp2)));
         return MRFROMLONG(TRUE);
     case LM_QUERYITEMTEXTLENGTH:

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "platform/cp/cp.h"
 #include "platform/pm/pmcore.h"
@@ -37,6 +38,23 @@ void PostCommand(HWND hwndDlg, USHORT id) {
     WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
+namespace {
+// Runs f a few timer ticks later, when the message box's own loop has ended and the dialog that
+// showed it runs on.
+void AfterALoopTurn(std::function<void()> f) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, f] {
+        if (++*ticks < 3) return;
+        timer->stop();
+        timer->deleteLater();
+        f();
+    });
+    timer->start();
+}
+}  // namespace
+
 void AnswerNextMessageBox(SeenBox* seen, std::function<void()> after) {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -50,7 +68,7 @@ void AnswerNextMessageBox(SeenBox* seen, std::function<void()> after) {
             timer->stop();
             timer->deleteLater();
             box->defaultButton()->click();
-            if (after) after();
+            if (after) AfterALoopTurn(after);
             return;
         }
     });
@@ -58,6 +76,7 @@ void AnswerNextMessageBox(SeenBox* seen, std::function<void()> after) {
 }
 
 void WhenRunning(std::function<void()> f) { QTimer::singleShot(0, f); }
+
 
 HWND WindowFocus(HWND hwndDlg) {
     QWidget* w = WidgetOf(hwndDlg);

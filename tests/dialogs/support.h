@@ -25,7 +25,8 @@ struct SeenBox {
     std::string title, text;
     int icon = -1;   // QMessageBox::Icon
 };
-// The next message box is recorded and closed with its default button; then runs after().
+// The next message box is recorded and closed with its default button; after() runs once the
+// code that showed the box has gone on.
 void AnswerNextMessageBox(SeenBox* seen, std::function<void()> after = {});
 // Runs f on the interface thread as soon as the next event loop (a dialog's) runs.
 void WhenRunning(std::function<void()> f);
