@@ -21,8 +21,6 @@ struct EXTINST {
     PFILEPARMS pfp;
 };
 
-EXTINST* InstanceOf(HWND hwnd) { return static_cast<EXTINST*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
-
 void ItemText(const EXTINST* pi, LONG i, PSZ pszText) {
     WinSendMsg(pi->hwndList, LM_QUERYITEMTEXT, MPFROM2SHORT(i, kItemMax), MPFROMP(pszText));
 }
@@ -56,8 +54,7 @@ void MeasureFont(HWND hwnd, EXTINST* pi) {
 }
 
 MRESULT InitDialog(HWND hwnd, PFILEPARMS pfp) {
-    auto* pi = new (RTALLOC(sizeof(EXTINST))) EXTINST{};
-    WinSetWindowPtr(hwnd, QWL_USER, pi);
+    auto* pi = NewDialogInstance<EXTINST>(hwnd);
     pi->pfp = pfp;
     pi->hwndExt = WinWindowFromID(hwnd, IDC_EXT_EXT);
     pi->hwndDesc = WinWindowFromID(hwnd, IDC_EXT_DESC);
@@ -70,7 +67,7 @@ MRESULT InitDialog(HWND hwnd, PFILEPARMS pfp) {
     pi->hwndDelete = WinWindowFromID(hwnd, DID_DELETE);
     CENTREWINDOWONOWNER(hwnd);
     MeasureFont(hwnd, pi);
-    LONG cExtensions = pfp->cExtensions < 0 ? 0 : pfp->cExtensions > CMAXEXTENSIONS ? CMAXEXTENSIONS : pfp->cExtensions;
+    LONG cExtensions = KnownExtensions(pfp);
     for (LONG i = 0; i < cExtensions; ++i) {
         CHAR szItem[kItemMax];
         RtSnprintf(szItem, sizeof szItem, "%.3s\t%.30s", pfp->aExtensions[i].szExt, pfp->aExtensions[i].szDescription);
@@ -172,7 +169,7 @@ void AcceptList(HWND hwnd, const EXTINST* pi) {
 }
 
 MRESULT Command(HWND hwnd, USHORT id) {
-    EXTINST* pi = InstanceOf(hwnd);
+    EXTINST* pi = DialogInstance<EXTINST>(hwnd);
     bool fEditing = pi->fAdding || pi->fChanging;
     switch (id) {
     case DID_ADD: Add(hwnd, pi); break;
@@ -196,16 +193,14 @@ MRESULT Command(HWND hwnd, USHORT id) {
 }
 
 void Destroy(HWND hwnd) {
-    EXTINST* pi = InstanceOf(hwnd);
+    EXTINST* pi = DialogInstance<EXTINST>(hwnd);
     if (pi == nullptr) return;
-    WinSetWindowPtr(hwnd, QWL_USER, nullptr);
-    pi->~EXTINST();
-    RTFREE(pi);
+    FreeDialogInstance(hwnd, pi);
 }
 }  // namespace
 
 MRESULT ExtensionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    EXTINST* pi = InstanceOf(hwnd);
+    EXTINST* pi = DialogInstance<EXTINST>(hwnd);
     switch (msg) {
     case WM_INITDLG: return InitDialog(hwnd, static_cast<PFILEPARMS>(PVOIDFROMMP(mp2)));
     case WM_MEASUREITEM: return MRFROMLONG(pi ? pi->lMaxBaselineExt : 0);

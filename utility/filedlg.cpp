@@ -4,6 +4,8 @@
 // a slow disk or a huge folder never blocks the dialog.
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/cp/cp.h"
 #include "runtime/runtime.h"
@@ -23,12 +25,9 @@ struct FILEDLGINST {
     LISTTHREAD lt;
     BOOL fInit;
     BOOL fListing;
-    LONG cFilesShown;   // files in the list at its last repaint during a listing
+    BOOL fFilesShown;                   // the list was drawn during this listing
+    std::vector<std::string> pending;   // files received and not yet in the list
 };
-
-FILEDLGINST* InstanceOf(HWND hwnd) { return static_cast<FILEDLGINST*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
-
-LONG ItemCount(HWND hwnd) { return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, nullptr, nullptr)); }
 
 LONG Selection(HWND hwnd) {
     return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), nullptr));
@@ -86,8 +85,7 @@ void FillNameBox(FILEDLGINST* pi) {
 }
 
 MRESULT InitDialog(HWND hwnd, PFILEPARMS pfp) {
-    auto* pi = new (RTALLOC(sizeof(FILEDLGINST))) FILEDLGINST{};
-    WinSetWindowPtr(hwnd, QWL_USER, pi);
+    auto* pi = NewDialogInstance<FILEDLGINST>(hwnd);
     pi->pfp = pfp;
     pi->hwndDrive = WinWindowFromID(hwnd, IDC_FILE_DRIVE);
     pi->hwndDirectory = WinWindowFromID(hwnd, IDC_FILE_DIRECTORY);
@@ -121,7 +119,8 @@ void StartListing(HWND hwnd, FILEDLGINST* pi, ULONG ulKind) {
     if (!ComposePath(pi->lr.szDirectory, &typed, "")) CopyText(pi->lr.szDirectory, CCHMAXPATH, "\\");
     SetListMask(&pi->lr, typed.szName, pi->pfp);
     pi->fListing = TRUE;
-    pi->cFilesShown = 0;
+    pi->fFilesShown = FALSE;
+    pi->pending.clear();
     PostListRequest(&pi->lt, &pi->lr, ulKind);
     WinSendMsg(pi->hwndFiles, LM_DELETEALL, nullptr, nullptr);
     WinEnableWindowUpdate(pi->hwndFiles, FALSE);
@@ -131,11 +130,19 @@ void StartListing(HWND hwnd, FILEDLGINST* pi, ULONG ulKind) {
 }
 
 // The file list's redrawing stays suspended during a listing, except that it is drawn once as
-// soon as the first files are in and then at most every kRefreshMs while more arrive.
-void RefreshFiles(FILEDLGINST* pi) {
-    LONG cFiles = ItemCount(pi->hwndFiles);
-    if (cFiles == pi->cFilesShown) return;
-    pi->cFilesShown = cFiles;
+// soon as the first files are in and then every kRefreshMs while more arrive. Files are put
+// into the list at those moments only: a list control lays all its items out again after each
+// round of insertions, which for a folder of many thousand files would cost more than the
+// listing itself.
+void InsertReceivedFiles(FILEDLGINST* pi) {
+    for (const std::string& name : pi->pending) InsertSorted(pi->hwndFiles, name.c_str());
+    pi->pending.clear();
+}
+
+void ShowReceivedFiles(FILEDLGINST* pi) {
+    if (pi->pending.empty()) return;
+    InsertReceivedFiles(pi);
+    pi->fFilesShown = TRUE;
     WinEnableWindowUpdate(pi->hwndFiles, TRUE);
     WinUpdateWindow(pi->hwndFiles);
     WinEnableWindowUpdate(pi->hwndFiles, FALSE);
@@ -155,9 +162,10 @@ void ScrollToTypedName(const FILEDLGINST* pi, PCSZ pszName) {
 }
 
 void FinishListing(HWND hwnd, FILEDLGINST* pi) {
+    InsertReceivedFiles(pi);
     pi->fListing = FALSE;
     WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRefreshTimer);
-    if (ItemCount(pi->hwndFiles) == 0) {
+    if (ListItemCount(pi->hwndFiles) == 0) {
         WinSendMsg(pi->hwndFiles, LM_INSERTITEM, MPFROMSHORT(static_cast<SHORT>(LIT_END)), MPFROMP(kNoFiles));
     } else {
         CHAR szName[kNameLimit];
@@ -171,13 +179,16 @@ void FinishListing(HWND hwnd, FILEDLGINST* pi) {
     if (hwndFocus == 0 || (hwndFocus != hwnd && !WinIsChild(hwndFocus, hwnd))) WinSetFocus(HWND_DESKTOP, pi->hwndName);
 }
 
+void InsertEntry(void* pv, CHAR chKind, PSZ pszText) {
+    auto* pi = static_cast<FILEDLGINST*>(pv);
+    if (chKind == 'D') InsertSorted(pi->hwndDirectory, pszText);
+    else pi->pending.emplace_back(pszText);
+}
+
 void ReceiveEntries(HWND hwnd, FILEDLGINST* pi, BOOL fFinished) {
-    CHAR chKind;
-    CHAR szText[CCHMAXPATH];
-    for (LONG cTaken = 0; (fFinished || cTaken < CLISTBATCH) && TakeListEntry(&pi->lr, &chKind, szText); ++cTaken)
-        InsertSorted(chKind == 'D' ? pi->hwndDirectory : pi->hwndFiles, szText);
+    ReceiveListBatch(hwnd, &pi->lr, fFinished, InsertEntry, pi);
     if (fFinished) FinishListing(hwnd, pi);
-    else if (pi->cFilesShown == 0) RefreshFiles(pi);
+    else if (!pi->fFilesShown) ShowReceivedFiles(pi);
 }
 
 // ---- The user's choices ---------------------------------------------------------------------
@@ -225,13 +236,13 @@ void Accept(HWND hwnd, FILEDLGINST* pi) {
 }
 
 void Cancel(HWND hwnd, FILEDLGINST* pi) {
-    pi->lr.fStop.store(1);
+    StopListRequest(&pi->lr);
     StoreHistory(pi->hwndName, pi->pfp);
     WinDismissDlg(hwnd, FALSE);
 }
 
 MRESULT Command(HWND hwnd, USHORT id) {
-    FILEDLGINST* pi = InstanceOf(hwnd);
+    FILEDLGINST* pi = DialogInstance<FILEDLGINST>(hwnd);
     switch (id) {
     case DID_OK: Accept(hwnd, pi); break;
     case DID_CANCEL: Cancel(hwnd, pi); break;
@@ -264,7 +275,7 @@ void DirectoryEntered(HWND hwnd, FILEDLGINST* pi) {
 }
 
 MRESULT Control(HWND hwnd, USHORT id, USHORT usCode) {
-    FILEDLGINST* pi = InstanceOf(hwnd);
+    FILEDLGINST* pi = DialogInstance<FILEDLGINST>(hwnd);
     if (pi == nullptr || pi->fInit) return nullptr;
     switch (id) {
     case IDC_FILE_DRIVE:
@@ -294,13 +305,10 @@ MRESULT Control(HWND hwnd, USHORT id, USHORT usCode) {
 }
 
 void Destroy(HWND hwnd) {
-    FILEDLGINST* pi = InstanceOf(hwnd);
+    FILEDLGINST* pi = DialogInstance<FILEDLGINST>(hwnd);
     if (pi == nullptr) return;
-    pi->lr.fStop.store(1);
-    StopListThread(&pi->lt);
-    WinSetWindowPtr(hwnd, QWL_USER, nullptr);
-    pi->~FILEDLGINST();
-    RTFREE(pi);
+    EndListThread(&pi->lt, &pi->lr);
+    FreeDialogInstance(hwnd, pi);
 }
 
 BOOL ShowFileDialog(HWND hwndOwner, PFILEPARMS pfp, ULONG idDialog) {
@@ -313,7 +321,7 @@ BOOL ShowFileDialog(HWND hwndOwner, PFILEPARMS pfp, ULONG idDialog) {
 }  // namespace
 
 MRESULT FileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    FILEDLGINST* pi = InstanceOf(hwnd);
+    FILEDLGINST* pi = DialogInstance<FILEDLGINST>(hwnd);
     switch (msg) {
     case WM_INITDLG: return InitDialog(hwnd, static_cast<PFILEPARMS>(PVOIDFROMMP(mp2)));
     case UM_LIST: StartListing(hwnd, pi, LONGFROMMP(mp1)); return nullptr;
@@ -323,7 +331,7 @@ MRESULT FileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_TIMER:
         if (pi == nullptr || SHORT1FROMMP(mp1) != kRefreshTimer) break;
-        if (pi->fListing) RefreshFiles(pi);
+        if (pi->fListing) ShowReceivedFiles(pi);
         return nullptr;
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));

@@ -4,6 +4,9 @@
 #pragma once
 #include <atomic>
 #include <initializer_list>
+#include <new>
+
+#include "runtime/runtime.h"
 
 #include "utility/morlane1.h"
 
@@ -67,6 +70,7 @@ struct LISTREQUEST {
     BOOL fFilter;
     LONG cFilter;
     CHAR aszFilter[CMAXEXTENSIONS][CCHMAXEXT];
+    HEV hevRoom;                    // posted when the dialog frees a slot of a full ring, or stops
 };
 typedef LISTREQUEST* PLISTREQUEST;
 
@@ -83,10 +87,17 @@ BOOL StartListThread(LISTTHREAD* plt);
 void StopListThread(LISTTHREAD* plt);
 // Clears the counters and the stop flag and names the window to notify.
 void ResetListRequest(PLISTREQUEST plr, HWND hwndNotify);
+// Tells the thread to stop the request at its next check.
+void StopListRequest(PLISTREQUEST plr);
+// Stops the request and the thread, waits for it and releases what the request holds.
+void EndListThread(LISTTHREAD* plt, PLISTREQUEST plr);
 // Posts a request of the given kind, retrying until the queue takes it.
 void PostListRequest(LISTTHREAD* plt, PLISTREQUEST plr, ULONG ulKind);
-// Takes the next entry from the ring: its kind and text (CCHMAXPATH bytes); FALSE when empty.
-BOOL TakeListEntry(PLISTREQUEST plr, CHAR* pchKind, PSZ pszText);
+// Answers a WM_SEM2 of the listing thread: hands each entry of the ring to pfnEntry, at most
+// CLISTBATCH of them unless the request is finished. Entries left over are announced again to
+// hwnd, so that the dialog repaints and takes input between batches.
+typedef void (*PFNLISTENTRY)(void* pv, CHAR chKind, PSZ pszText);
+void ReceiveListBatch(HWND hwnd, PLISTREQUEST plr, BOOL fFinished, PFNLISTENTRY pfnEntry, void* pv);
 
 // How a name or mask typed by the user is listed.
 enum MASKKIND { MASK_EXTENSIONS, MASK_TYPED, MASK_FILENAME };
@@ -97,12 +108,29 @@ MASKKIND KindOfName(PCSZ pszName);
 void SetListMask(PLISTREQUEST plr, PCSZ pszName, const FILEPARMS* pfp);
 // The same for the search dialog: a "." means the mask as typed, otherwise the known extensions.
 void SetSearchMask(PLISTREQUEST plr, PCSZ pszMask, const FILEPARMS* pfp);
+// The number of valid extension entries of a record, within 0 and CMAXEXTENSIONS.
+LONG KnownExtensions(const FILEPARMS* pfp);
 // The filter list from the known extensions, skipping an extension equal to the one before it.
 void BuildFilter(PLISTREQUEST plr, const FILEPARMS* pfp);
 // TRUE when a found name passes the request's filter.
 BOOL PassesFilter(const LISTREQUEST* plr, PCSZ pszName);
 // TRUE when the name holds one of the characters a file name or mask may not contain.
 BOOL HasIllegalCharacter(PCSZ pszName);
+
+// A dialog's instance data in window word 0, made when the dialog starts and freed with it.
+template <class INST> INST* DialogInstance(HWND hwnd) { return static_cast<INST*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+template <class INST> INST* NewDialogInstance(HWND hwnd) {
+    auto* pi = new (RTALLOC(sizeof(INST))) INST{};
+    WinSetWindowPtr(hwnd, QWL_USER, pi);
+    return pi;
+}
+template <class INST> void FreeDialogInstance(HWND hwnd, INST* pi) {
+    WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+    pi->~INST();
+    RTFREE(pi);
+}
+
+LONG ListItemCount(HWND hwnd);
 
 // Drive box contents: "A:", "B:", ... for every drive present.
 void FillDriveList(HWND hwndList);

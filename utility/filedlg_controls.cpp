@@ -7,12 +7,12 @@
 #include "utility/filedlg.h"
 
 namespace {
-LONG ItemCount(HWND hwnd) { return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, nullptr, nullptr)); }
-
 void InsertAt(HWND hwnd, LONG iAt, PCSZ psz) {
     WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(static_cast<SHORT>(iAt)), MPFROMP(psz));
 }
 }  // namespace
+
+LONG ListItemCount(HWND hwnd) { return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, nullptr, nullptr)); }
 
 void FillDriveList(HWND hwndList) {
     ULONG ulCurrent = 0, ulMap = 0;
@@ -34,7 +34,7 @@ void FillDirectoryChain(HWND hwndCombo, PCSZ pszPath) {
         InsertAt(hwndCombo, 0, szText);
     }
     InsertAt(hwndCombo, 0, "\\");
-    WinSendMsg(hwndCombo, LM_SELECTITEM, MPFROMLONG(ItemCount(hwndCombo) - 1), MPFROMLONG(TRUE));
+    WinSendMsg(hwndCombo, LM_SELECTITEM, MPFROMLONG(ListItemCount(hwndCombo) - 1), MPFROMLONG(TRUE));
 }
 
 // Removing and inserting items moves the box's current item, so the typed text is kept aside.
@@ -59,7 +59,7 @@ void LoadHistory(HWND hwndCombo, const FILEPARMS* pfp) {
 }
 
 void StoreHistory(HWND hwndCombo, PFILEPARMS pfp) {
-    LONG cItems = ItemCount(hwndCombo);
+    LONG cItems = ListItemCount(hwndCombo);
     pfp->cHistory = cItems > CMAXHISTORY ? CMAXHISTORY : cItems;
     for (LONG i = 0; i < pfp->cHistory; ++i)
         WinSendMsg(hwndCombo, LM_QUERYITEMTEXT, MPFROM2SHORT(i, CCHMAXMASK), MPFROMP(pfp->aszHistory[i]));

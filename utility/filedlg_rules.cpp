@@ -69,11 +69,14 @@ void SetSearchMask(PLISTREQUEST plr, PCSZ pszMask, const FILEPARMS* pfp) {
     plr->fFilter = FALSE;
 }
 
+LONG KnownExtensions(const FILEPARMS* pfp) {
+    return pfp->cExtensions < 0 ? 0 : pfp->cExtensions > CMAXEXTENSIONS ? CMAXEXTENSIONS : pfp->cExtensions;
+}
+
 void BuildFilter(PLISTREQUEST plr, const FILEPARMS* pfp) {
     plr->fFilter = TRUE;
     plr->cFilter = 0;
-    LONG cExtensions = pfp->cExtensions < 0 ? 0 : pfp->cExtensions > CMAXEXTENSIONS ? CMAXEXTENSIONS : pfp->cExtensions;
-    for (LONG i = 0; i < cExtensions; ++i) {
+    for (LONG i = 0, cExtensions = KnownExtensions(pfp); i < cExtensions; ++i) {
         PCSZ pszExt = pfp->aExtensions[i].szExt;
         if (plr->cFilter > 0 && SameExtension(pszExt, plr->aszFilter[plr->cFilter - 1])) continue;
         CopyText(plr->aszFilter[plr->cFilter], CCHMAXEXT, pszExt);

@@ -32,17 +32,32 @@ void Notify(LISTWORK* pw, ULONG ulFinished) {
     }
 }
 
-// Puts one entry into the ring once a slot is free; false when the request was stopped.
+bool RingFull(const LISTREQUEST* plr, ULONG cProduced) { return cProduced - plr->cConsumed.load() >= CLISTRING; }
+
+// Waits for a free slot: at most a millisecond at a time, and no longer than until the dialog
+// takes an entry from the full ring or stops the request.
+void WaitForRoom(LISTWORK* pw, ULONG cProduced) {
+    PLISTREQUEST plr = pw->plr;
+    while (!Stopped(pw) && RingFull(plr, cProduced)) {
+        ULONG cPosts = 0;
+        DosResetEventSem(plr->hevRoom, &cPosts);
+        if (!Stopped(pw) && RingFull(plr, cProduced)) DosWaitEventSem(plr->hevRoom, 1);
+    }
+}
+
+// Puts one entry into the ring once a slot is free; false when the request was stopped. The
+// dialog is notified when the entry is the only one in the ring: while it has entries to take,
+// it takes every one that arrives meanwhile.
 bool WriteEntry(LISTWORK* pw, CHAR chKind, PCSZ pszText) {
     PLISTREQUEST plr = pw->plr;
     ULONG cProduced = plr->cProduced.load(std::memory_order_relaxed);
-    while (!Stopped(pw) && cProduced - plr->cConsumed.load(std::memory_order_acquire) >= CLISTRING) DosSleep(1);
+    WaitForRoom(pw, cProduced);
     if (Stopped(pw)) return false;
     ULONG iSlot = cProduced % CLISTRING;
     plr->achKind[iSlot] = chKind;
     CopyText(plr->aszText[iSlot], CCHMAXPATH, pszText);
-    plr->cProduced.store(cProduced + 1, std::memory_order_release);
-    Notify(pw, 0);
+    plr->cProduced.store(cProduced + 1);
+    if (plr->cConsumed.load() == cProduced) Notify(pw, 0);
     return true;
 }
 
@@ -184,6 +199,7 @@ void StopListThread(LISTTHREAD* plt) {
 }
 
 void ResetListRequest(PLISTREQUEST plr, HWND hwndNotify) {
+    if (plr->hevRoom == 0) DosCreateEventSem(nullptr, &plr->hevRoom, 0, FALSE);
     plr->fStop.store(0);
     plr->cProduced.store(0);
     plr->cConsumed.store(0);
@@ -194,12 +210,38 @@ void PostListRequest(LISTTHREAD* plt, PLISTREQUEST plr, ULONG ulKind) {
     while (!WinPostQueueMsg(plt->hmq.load(), UM_LIST, MPFROMP(plr), MPFROMLONG(ulKind))) DosSleep(1);
 }
 
-BOOL TakeListEntry(PLISTREQUEST plr, CHAR* pchKind, PSZ pszText) {
-    ULONG cConsumed = plr->cConsumed.load(std::memory_order_relaxed);
-    if (cConsumed == plr->cProduced.load(std::memory_order_acquire)) return FALSE;
-    ULONG iSlot = cConsumed % CLISTRING;
-    *pchKind = plr->achKind[iSlot];
-    CopyText(pszText, CCHMAXPATH, plr->aszText[iSlot]);
-    plr->cConsumed.store(cConsumed + 1, std::memory_order_release);
-    return TRUE;
+void StopListRequest(PLISTREQUEST plr) {
+    plr->fStop.store(1);
+    if (plr->hevRoom) DosPostEventSem(plr->hevRoom);
+}
+
+void EndListThread(LISTTHREAD* plt, PLISTREQUEST plr) {
+    StopListRequest(plr);
+    StopListThread(plt);
+    if (plr->hevRoom) DosCloseEventSem(plr->hevRoom);
+    plr->hevRoom = 0;
+}
+
+// The counters are sequentially consistent: a thread that writes its counter and then reads the
+// other's always sees what the other wrote before its own read, so no notification is lost.
+// The thread waiting on a full ring is woken once the batch is taken, not for every slot.
+void ReceiveListBatch(HWND hwnd, PLISTREQUEST plr, BOOL fFinished, PFNLISTENTRY pfnEntry, void* pv) {
+    CHAR szText[CCHMAXPATH];
+    bool fWasFull = false;
+    for (LONG cTaken = 0;; ++cTaken) {
+        ULONG cConsumed = plr->cConsumed.load(std::memory_order_relaxed);
+        ULONG cProduced = plr->cProduced.load();
+        if (cConsumed == cProduced) break;
+        if (!fFinished && cTaken == CLISTBATCH) {
+            WinPostMsg(hwnd, WM_SEM2, MPFROMLONG(0), nullptr);
+            break;
+        }
+        ULONG iSlot = cConsumed % CLISTRING;
+        CHAR chKind = plr->achKind[iSlot];
+        CopyText(szText, sizeof szText, plr->aszText[iSlot]);
+        fWasFull |= cProduced - cConsumed >= CLISTRING;
+        plr->cConsumed.store(cConsumed + 1);
+        pfnEntry(pv, chKind, szText);
+    }
+    if (fWasFull) DosPostEventSem(plr->hevRoom);
 }

@@ -27,10 +27,6 @@ struct SEARCHINST {
     CHAR szSelected[CCHMAXPATH];
 };
 
-SEARCHINST* InstanceOf(HWND hwnd) { return static_cast<SEARCHINST*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
-
-LONG ItemCount(HWND hwnd) { return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, nullptr, nullptr)); }
-
 LONG AppendItem(HWND hwnd, PCSZ psz) {
     return LONGFROMMR(WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(static_cast<SHORT>(LIT_END)), MPFROMP(psz)));
 }
@@ -62,7 +58,7 @@ ULONG SelectedDrives(HWND hwndDrives) {
 }
 
 void SelectDrives(HWND hwndDrives, ULONG ulDrives) {
-    for (LONG i = 0, c = ItemCount(hwndDrives); i < c; ++i) {
+    for (LONG i = 0, c = ListItemCount(hwndDrives); i < c; ++i) {
         CHAR szDrive[4];
         ItemText(hwndDrives, i, szDrive);
         if (ulDrives & (1u << ((szDrive[0] & ~0x20) - 'A')))
@@ -72,8 +68,7 @@ void SelectDrives(HWND hwndDrives, ULONG ulDrives) {
 
 // ---- Starting -------------------------------------------------------------------------------
 MRESULT InitDialog(HWND hwnd, PFILEPARMS pfp) {
-    auto* pi = new (RTALLOC(sizeof(SEARCHINST))) SEARCHINST{};
-    WinSetWindowPtr(hwnd, QWL_USER, pi);
+    auto* pi = NewDialogInstance<SEARCHINST>(hwnd);
     pi->pfp = pfp;
     pi->hwndDrives = WinWindowFromID(hwnd, IDC_SEARCH_DRIVES);
     pi->hwndResults = WinWindowFromID(hwnd, IDC_SEARCH_RESULTS);
@@ -152,20 +147,21 @@ void FinishSearch(SEARCHINST* pi) {
         WinSendMsg(pi->hwndResults, LM_INSERTITEM, MPFROMSHORT(0), MPFROMP(kNoFiles));
 }
 
-void ReceiveEntries(SEARCHINST* pi, BOOL fFinished) {
-    CHAR chKind;
-    CHAR szText[CCHMAXPATH];
-    for (LONG cTaken = 0; (fFinished || cTaken < CLISTBATCH) && TakeListEntry(&pi->lr, &chKind, szText); ++cTaken) {
-        if (chKind == 'D') WinSetWindowText(pi->hwndPath, szText);
-        else AddFound(pi, szText);
-    }
+void TakeEntry(void* pv, CHAR chKind, PSZ pszText) {
+    auto* pi = static_cast<SEARCHINST*>(pv);
+    if (chKind == 'D') WinSetWindowText(pi->hwndPath, pszText);
+    else AddFound(pi, pszText);
+}
+
+void ReceiveEntries(HWND hwnd, SEARCHINST* pi, BOOL fFinished) {
+    ReceiveListBatch(hwnd, &pi->lr, fFinished, TakeEntry, pi);
     if (fFinished) FinishSearch(pi);
 }
 
 // ---- The user's choices ---------------------------------------------------------------------
 void Search(HWND hwnd, SEARCHINST* pi) {
     if (pi->fSearching) {
-        pi->lr.fStop.store(1);
+        StopListRequest(&pi->lr);
         return;
     }
     ULONG ulDrives = SelectedDrives(pi->hwndDrives);
@@ -183,7 +179,7 @@ void Search(HWND hwnd, SEARCHINST* pi) {
 }
 
 void Close(HWND hwnd, SEARCHINST* pi, BOOL fOpen) {
-    pi->lr.fStop.store(1);
+    StopListRequest(&pi->lr);
     pi->pfp->ulDrives = SelectedDrives(pi->hwndDrives);
     if (fOpen) std::memcpy(pi->pfp->szFileName, pi->szSelected, sizeof pi->szSelected);
     StoreHistory(pi->hwndMask, pi->pfp);
@@ -191,7 +187,7 @@ void Close(HWND hwnd, SEARCHINST* pi, BOOL fOpen) {
 }
 
 MRESULT Command(HWND hwnd, USHORT id) {
-    SEARCHINST* pi = InstanceOf(hwnd);
+    SEARCHINST* pi = DialogInstance<SEARCHINST>(hwnd);
     switch (id) {
     case DID_SEARCH: Search(hwnd, pi); break;
     case DID_OK:
@@ -229,7 +225,7 @@ void ResultSelected(SEARCHINST* pi) {
 }
 
 MRESULT Control(HWND hwnd, USHORT id, USHORT usCode) {
-    SEARCHINST* pi = InstanceOf(hwnd);
+    SEARCHINST* pi = DialogInstance<SEARCHINST>(hwnd);
     if (pi == nullptr || id != IDC_SEARCH_RESULTS) return nullptr;
     switch (usCode) {
     case LN_SETFOCUS: pi->fListFocus = TRUE; break;
@@ -245,24 +241,21 @@ MRESULT Control(HWND hwnd, USHORT id, USHORT usCode) {
 }
 
 void Destroy(HWND hwnd) {
-    SEARCHINST* pi = InstanceOf(hwnd);
+    SEARCHINST* pi = DialogInstance<SEARCHINST>(hwnd);
     if (pi == nullptr) return;
-    pi->lr.fStop.store(1);
-    StopListThread(&pi->lt);
-    WinSetWindowPtr(hwnd, QWL_USER, nullptr);
-    pi->~SEARCHINST();
-    RTFREE(pi);
+    EndListThread(&pi->lt, &pi->lr);
+    FreeDialogInstance(hwnd, pi);
 }
 }  // namespace
 
 MRESULT SearchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    SEARCHINST* pi = InstanceOf(hwnd);
+    SEARCHINST* pi = DialogInstance<SEARCHINST>(hwnd);
     switch (msg) {
     case WM_INITDLG: return InitDialog(hwnd, static_cast<PFILEPARMS>(PVOIDFROMMP(mp2)));
     case UM_LIST: StartSearch(hwnd, pi, LONGFROMMP(mp2)); return nullptr;
     case WM_SEM2:
         if (pi == nullptr || !pi->fSearching) break;
-        ReceiveEntries(pi, LONGFROMMP(mp1) != 0);
+        ReceiveEntries(hwnd, pi, LONGFROMMP(mp1) != 0);
         return nullptr;
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));

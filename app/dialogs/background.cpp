@@ -60,11 +60,6 @@ MRESULT Control(HWND hwnd, USHORT id, USHORT code) {
     return nullptr;
 }
 
-MRESULT Command(HWND hwnd, USHORT id) {
-    if (id == DID_OK) WinDismissDlg(hwnd, TRUE);
-    if (id == DID_CANCEL) WinDismissDlg(hwnd, FALSE);
-    return nullptr;
-}
 }  // namespace
 
 extern "C" MRESULT BackgroundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -74,7 +69,7 @@ extern "C" MRESULT BackgroundDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case UM_QUERYDATA: StoreFields(hwnd, static_cast<BACKGROUNDDATA*>(mp1)); return nullptr;
     case WM_DRAWITEM: return DrawCell(hwnd, SHORT1FROMMP(mp1), static_cast<const OWNERITEM*>(mp2));
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-    case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
+    case WM_COMMAND: return EndOkOrCancel(hwnd, SHORT1FROMMP(mp1));
     case WM_ADJUSTWINDOWPOS:
     case WM_SHOW: return ShowOnOwner(hwnd, msg, mp1, mp2, WinWindowFromID(hwnd, DID_OK));
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -21,6 +21,12 @@ MRESULT ShowOnOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, HWND hwndFocus
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
+MRESULT EndOkOrCancel(HWND hwnd, USHORT id) {
+    if (id == DID_OK) WinDismissDlg(hwnd, TRUE);
+    if (id == DID_CANCEL) WinDismissDlg(hwnd, FALSE);
+    return nullptr;
+}
+
 bool ReadDimension(HWND hwndDlg, ULONG id, LONG* pl) {
     SHORT s = 0;
     if (WinQueryDlgItemShort(hwndDlg, id, &s, FALSE)) {

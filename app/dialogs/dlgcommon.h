@@ -9,6 +9,9 @@
 // shown, then active with the focus on hwndFocus.
 MRESULT ShowOnOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, HWND hwndFocus);
 
+// WM_COMMAND of a dialog that ends with TRUE for OK and FALSE for Cancel.
+MRESULT EndOkOrCancel(HWND hwnd, USHORT id);
+
 // Reads entry field id as a picture dimension (1 to 4096). When it is not one, tells the user,
 // selects the field's text with the focus on it and returns false; *pl is then unchanged.
 bool ReadDimension(HWND hwndDlg, ULONG id, LONG* pl);

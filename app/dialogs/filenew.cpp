@@ -26,9 +26,8 @@ void StoreFields(HWND hwnd, FILENEWDATA* pfn) {
 
 MRESULT Command(HWND hwnd, USHORT id) {
     LONG cx = 0, cy = 0;
-    if (id == DID_OK && ReadDimension(hwnd, IDC_NEW_WIDTH, &cx) && ReadDimension(hwnd, IDC_NEW_HEIGHT, &cy))
-        WinDismissDlg(hwnd, TRUE);
-    if (id == DID_CANCEL) WinDismissDlg(hwnd, FALSE);
+    if (id != DID_OK || (ReadDimension(hwnd, IDC_NEW_WIDTH, &cx) && ReadDimension(hwnd, IDC_NEW_HEIGHT, &cy)))
+        EndOkOrCancel(hwnd, id);
     return nullptr;
 }
 }  // namespace

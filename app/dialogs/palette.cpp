@@ -115,11 +115,6 @@ MRESULT MeasureItem(HWND hwnd) {
     return MRFROMLONG(std::max<LONG>(1, (rcl.yTop - rcl.yBottom) / kSwatchesShown));
 }
 
-MRESULT Command(HWND hwnd, USHORT id) {
-    if (id == DID_OK) WinDismissDlg(hwnd, TRUE);
-    if (id == DID_CANCEL) WinDismissDlg(hwnd, FALSE);
-    return nullptr;
-}
 }  // namespace
 
 extern "C" MRESULT PaletteDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -133,7 +128,7 @@ extern "C" MRESULT PaletteDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
     case WM_DRAWITEM: return DrawItem(hwnd, SHORT1FROMMP(mp1), static_cast<OWNERITEM*>(mp2));
     case WM_MEASUREITEM: return MeasureItem(hwnd);
-    case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
+    case WM_COMMAND: return EndOkOrCancel(hwnd, SHORT1FROMMP(mp1));
     case WM_ADJUSTWINDOWPOS:
     case WM_SHOW: return ShowOnOwner(hwnd, msg, mp1, mp2, WinWindowFromID(hwnd, DID_OK));
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -29,12 +29,7 @@ extern "C" MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
     switch (msg) {
     case UM_SETDATA: LoadFields(hwnd, static_cast<const PREFSDATA*>(mp1)); return nullptr;
     case UM_QUERYDATA: StoreFields(hwnd, static_cast<PREFSDATA*>(mp1)); return nullptr;
-    case WM_COMMAND:
-        switch (SHORT1FROMMP(mp1)) {
-        case DID_OK: WinDismissDlg(hwnd, TRUE); return nullptr;
-        case DID_CANCEL: WinDismissDlg(hwnd, FALSE); return nullptr;
-        default: return nullptr;
-        }
+    case WM_COMMAND: return EndOkOrCancel(hwnd, SHORT1FROMMP(mp1));
     case WM_ADJUSTWINDOWPOS:
     case WM_SHOW: return ShowOnOwner(hwnd, msg, mp1, mp2, WinWindowFromID(hwnd, DID_OK));
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);

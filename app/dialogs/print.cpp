@@ -153,11 +153,6 @@ MRESULT DrawItem(USHORT id, const OWNERITEM* poi) {
     return DrawRibbon(poi, kBiasColors[i]);
 }
 
-MRESULT Command(HWND hwnd, USHORT id) {
-    if (id == DID_OK) WinDismissDlg(hwnd, TRUE);
-    if (id == DID_CANCEL) WinDismissDlg(hwnd, FALSE);
-    return nullptr;
-}
 }  // namespace
 
 extern "C" MRESULT PrintDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -170,7 +165,7 @@ extern "C" MRESULT PrintDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_QUERYDATA: StoreFields(hwnd, static_cast<PRINTJOB*>(mp1)); return nullptr;
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
     case WM_DRAWITEM: return DrawItem(SHORT1FROMMP(mp1), static_cast<const OWNERITEM*>(mp2));
-    case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
+    case WM_COMMAND: return EndOkOrCancel(hwnd, SHORT1FROMMP(mp1));
     case WM_ADJUSTWINDOWPOS:
     case WM_SHOW: return ShowOnOwner(hwnd, msg, mp1, mp2, Item(hwnd, DID_OK));
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);

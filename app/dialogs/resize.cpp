@@ -66,7 +66,7 @@ void Accept(HWND hwnd) {
 
 MRESULT Command(HWND hwnd, USHORT id) {
     if (id == DID_OK) Accept(hwnd);
-    if (id == DID_CANCEL) WinDismissDlg(hwnd, FALSE);
+    else EndOkOrCancel(hwnd, id);
     return nullptr;
 }
 }  // namespace

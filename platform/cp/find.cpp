@@ -83,6 +83,15 @@ bool AttributesFit(ULONG attrFile, ULONG flAttribute) {
     return (attrFile & flMustHave) == flMustHave;
 }
 
+// What the folder entry's type alone tells: a folder where none may be, or a plain file where
+// only folders are asked for, is left out without asking for its status (a folder of many
+// thousand files is searched for its subfolders when a dialog lists it).
+bool MayFit(unsigned char dType, ULONG flAttribute) {
+    if (dType == DT_DIR) return (flAttribute & FILE_DIRECTORY) != 0;
+    if (dType == DT_REG) return ((flAttribute >> 8) & FILE_DIRECTORY) == 0;
+    return true;   // unknown, a link or a device: its status decides
+}
+
 // Splits "C:\DIR\*.BMP" into the folder's host path and the mask.
 APIRET SplitPattern(PCSZ pszPattern, std::string* pFolder, std::string* pMask) {
     if (pszPattern == nullptr || pszPattern[0] == '\0') return ERROR_INVALID_NAME;
@@ -111,6 +120,7 @@ APIRET ReadFolder(const std::string& folder, const std::string& mask, ULONG flAt
         std::string name = pent->d_name;
         if (folder == "/" && (name == "." || name == "..")) continue;
         if (name.size() >= CCHMAXPATHCOMP || !MaskMatches(mask, name)) continue;
+        if (!MayFit(pent->d_type, flAttribute)) continue;
         struct stat st;
         std::string host = folder == "/" ? "/" + name : folder + "/" + name;
         if (stat(host.c_str(), &st) != 0) continue;   // a dangling link or a file just removed

@@ -208,6 +208,10 @@ void FormatFrame(Window* frame) {
     WinSetMultWindowPos(0, aswp.data(), static_cast<ULONG>(c));
 }
 
+bool FillsScreenWhenMaximized(Window* w) {
+    return w->cls->kind == Kind::Frame && !w->isDialog && Control(w, FID_TITLEBAR) == nullptr;
+}
+
 // An activated frame hands the focus on, as the window system does: to the window that had it
 // when the frame was last active, else to the client. Dialogs place their own focus.
 void GiveFocusOnActivation(Window* frame) {

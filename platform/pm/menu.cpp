@@ -235,7 +235,7 @@ void AttachSystemButton(Window* frame, Window* bar) {
     if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton);
     sd->sysButton->setIcon(icon);
     bd->bar->setCornerWidget(sd->sysButton, Qt::TopLeftCorner);
-    sd->sysButton->setVisible(!DecoratedByWindowManager(frame));
+    sd->sysButton->setVisible(!WindowManagerRunning());
 }
 
 MRESULT SetItemAttr(Window* w, MPARAM mp1, MPARAM mp2) {
@@ -283,16 +283,11 @@ HWND CreateSystemMenu(Window* frame) {
     return BuildMenu(frame->handle, frame->handle, &kBar, 0, FID_SYSMENU);
 }
 
-bool DecoratedByWindowManager(Window* frame) {
-    if (!frame->widget || !frame->widget->isWindow() || frame->widget->windowHandle() == nullptr) return false;
-    return !frame->widget->windowHandle()->frameMargins().isNull();
-}
-
 // Under a window manager its own decorations hold the window's buttons: the frame's system
 // button would be a second one. The menu stays reachable from the keyboard and the menu bar.
 void UpdateSystemButton(Window* frame) {
     MenuData* sd = DataOf(FindWindow(WinWindowFromID(frame->handle, FID_SYSMENU)));
-    if (sd && sd->sysButton) sd->sysButton->setVisible(!DecoratedByWindowManager(frame));
+    if (sd && sd->sysButton) sd->sysButton->setVisible(!WindowManagerRunning());
 }
 
 bool OpenSystemMenu(Window* frame, const QPoint& global) {

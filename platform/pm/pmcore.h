@@ -98,6 +98,8 @@ struct Window {
     HWND hwndFocusSave = 0;
     HMODULE hmodResources = 0;
     bool fixedSize = false;          // a frame without a sizing border
+    QRect normalGeometry;            // of a frame in full screen, given back when it leaves it
+    bool minimizedHidden = false;    // minimised while hidden: applied when shown plainly
     // Painting.
     QPainter* paintPainter = nullptr;
     RECTL rclPaint{};
@@ -160,7 +162,8 @@ bool AcceleratedItemDisabled(Window* frame, USHORT cmd);   // after WM_INITMENU 
 bool OpenMenuBar(Window* frame);   // F10: the menu bar's first pull-down opens
 bool OpenSystemMenu(Window* frame, const QPoint& global);   // Alt+Space, the title's context menu
 void GiveFocusOnActivation(Window* frame);
-bool DecoratedByWindowManager(Window* frame);
+bool FillsScreenWhenMaximized(Window* w);   // a frame without its title bar: full screen
+bool WindowManagerRunning();   // on X11: an EWMH window manager decorates the windows
 void UpdateSystemButton(Window* frame);   // shown only where no window manager decorates
 HWND CreateSystemMenu(Window* frame);
 void InstallKeyFilter();
@@ -221,7 +224,9 @@ protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 private:
+    void KeepFullScreen();
     QPoint wheelRest;   // wheel turn not yet worth a whole step
+    int fullScreenRetries = 0;
 };
 
 // ---- Utility -------------------------------------------------------------------------------

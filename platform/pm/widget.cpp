@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QPainter>
 #include <QWindow>
@@ -187,7 +188,6 @@ void PmWidget::resizeEvent(QResizeEvent*) {
 void PmWidget::moveEvent(QMoveEvent*) {
     Window* w = FindWindow(hwnd);
     if (w && isWindow()) UpdateFromQtGeometry(w, geometry());
-    if (w && isWindow() && w->cls->kind == Kind::Frame) UpdateSystemButton(w);
 }
 
 void PmWidget::mousePressEvent(QMouseEvent* e) {
@@ -265,11 +265,29 @@ void PmWidget::closeEvent(QCloseEvent* e) {
 
 void PmWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isWindow()) KeepFullScreen();
     if (e->type() != QEvent::ActivationChange || !isWindow()) return;
     HWND self = hwnd;
     if (Window* w = FindWindow(self)) Send(w, WM_ACTIVATE, MPFROMSHORT(isActiveWindow() ? TRUE : FALSE), MPFROMHWND(self));
     Window* w = FindWindow(self);
     if (w && isActiveWindow()) GiveFocusOnActivation(w);
+}
+
+// A window manager that lets a window go and takes it back at once may report the window's
+// old state late and so take it out of full screen: the frame asks again, a few times at most.
+void PmWidget::KeepFullScreen() {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr || !w->normalGeometry.isValid() || (windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        fullScreenRetries = 0;
+        return;
+    }
+    if (!isVisible() || ++fullScreenRetries > 3) return;
+    QPointer<PmWidget> self(this);
+    QTimer::singleShot(0, this, [self] {
+        Window* again = self ? FindWindow(self->hwnd) : nullptr;
+        if (again && again->normalGeometry.isValid() && !(self->windowState() & Qt::WindowFullScreen))
+            self->setWindowState(Qt::WindowFullScreen);
+    });
 }
 
 void PmWidget::showEvent(QShowEvent*) {

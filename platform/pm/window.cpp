@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/pm/pmcore.h"
 
@@ -581,11 +582,36 @@ BOOL WinIsWindowShowing(HWND hwnd) {
 namespace {
 bool IsTopLevel(const Window* w) { return w->parent && w->parent->cls->kind == Kind::Desktop; }
 
+// Minimised, maximised or restored; a frame maximised without its title bar fills the screen
+// it is on, undecorated: Qt's full screen. A window minimised as it is hidden is only marked:
+// asking a window manager to iconify a window that goes away races with showing it again.
 void ApplyWindowState(Window* w, ULONG fl) {
     if (!w->widget || !IsTopLevel(w)) return;
-    if (fl & SWP_MINIMIZE) w->widget->setWindowState(w->widget->windowState() | Qt::WindowMinimized);
-    else if (fl & SWP_MAXIMIZE) w->widget->setWindowState((w->widget->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    else if (fl & SWP_RESTORE) w->widget->setWindowState(Qt::WindowNoState);
+    QWidget* widget = w->widget;
+    bool hiding = (fl & SWP_HIDE) || ((w->style & WS_VISIBLE) == 0);
+    Qt::WindowStates state = widget->windowState();
+    if ((fl & SWP_MINIMIZE) && hiding) {
+        w->minimizedHidden = true;
+        if (!(state & Qt::WindowFullScreen)) return;
+        state &= ~Qt::WindowFullScreen;   // left while the window manager still has the window
+    } else if (fl & SWP_MINIMIZE) state = (state & ~Qt::WindowFullScreen) | Qt::WindowMinimized;
+    else if (fl & SWP_MAXIMIZE) state = FillsScreenWhenMaximized(w) ? Qt::WindowFullScreen : Qt::WindowMaximized;
+    else if (fl & SWP_RESTORE) state = Qt::WindowNoState;
+    else if ((fl & SWP_SHOW) && w->minimizedHidden) state = Qt::WindowMinimized;
+    else return;
+    if (!hiding) w->minimizedHidden = false;
+    if (state == widget->windowState()) return;
+    // Setting a geometry takes the full-screen state off the widget (and not off its window):
+    // on the way in the geometry goes first, on the way out the state.
+    bool entering = (state & Qt::WindowFullScreen) && !(widget->windowState() & Qt::WindowFullScreen);
+    if (entering) {
+        w->normalGeometry = widget->geometry();
+        // Without a window manager nobody else gives a full-screen window the screen's size.
+        if (!WindowManagerRunning() && widget->screen()) widget->setGeometry(widget->screen()->geometry());
+    }
+    QRect giveBack = (state & Qt::WindowFullScreen) ? QRect() : std::exchange(w->normalGeometry, QRect());
+    widget->setWindowState(state);
+    if (giveBack.isValid()) widget->setGeometry(giveBack);
 }
 }  // namespace
 
@@ -615,12 +641,13 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     }
     if (fl & SWP_HIDE) w->style &= ~WS_VISIBLE;
     if (fl & SWP_SHOW) w->style |= WS_VISIBLE;
+    // The state first, so that a window shown maximised or full screen appears so at once.
+    ApplyWindowState(w, fl);
     if (fl & (SWP_SHOW | SWP_HIDE)) {
         ApplyVisibility(w);
         Send(w, WM_SHOW, MPFROMSHORT((w->style & WS_VISIBLE) ? TRUE : FALSE));
         if ((w = FindWindow(hwnd)) == nullptr) return FALSE;
     }
-    ApplyWindowState(w, fl);
     if ((fl & SWP_ACTIVATE) && w->widget && IsTopLevel(w)) {
         w->widget->raise();
         w->widget->activateWindow();
@@ -649,8 +676,9 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     s.x = w->x; s.y = w->y; s.cx = w->cx; s.cy = w->cy;
     s.hwnd = hwnd;
     if (w->widget && IsTopLevel(w)) {
-        if (w->widget->isMinimized()) s.fl |= SWP_MINIMIZE;
-        if (w->widget->isMaximized()) s.fl |= SWP_MAXIMIZE;
+        Qt::WindowStates state = w->widget->windowState();
+        if (w->minimizedHidden || (state & Qt::WindowMinimized)) s.fl |= SWP_MINIMIZE;
+        else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) s.fl |= SWP_MAXIMIZE;
     }
     s.fl |= (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
     *pswp = s;

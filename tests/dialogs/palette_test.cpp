@@ -19,16 +19,9 @@ constexpr ULONG kColors[3] = {0x102030, 0xC08040, 0x20E0A0};
 constexpr ULONG kCounts[3] = {0, 10, 30};
 
 PALETTEDATA PaletteOfPicture() {
-    PALETTEDATA pd{};
-    PBITMAPDATAHEADER pbmd = nullptr;
-    if (CREATEBITMAP(&pbmd, 8, 5, 0) != 0) return pd;
-    pbmd->bmp2.cclrUsed = 3;
-    for (ULONG i = 0; i < 3; ++i) std::memcpy(&pbmd->argbColor[i], &kColors[i], sizeof(ULONG));
-    for (ULONG y = 0; y < 5; ++y)
-        for (ULONG x = 0; x < 8; ++x) BlockPixels(pbmd)[y * Stride(8) + x] = y * 8 + x < 10 ? 1 : 2;
-    pd.cColors = pbmd->bmp2.cclrUsed;
-    std::memcpy(pd.aulColors, pbmd->argbColor, sizeof(ULONG) * pd.cColors);
-    GETPALETTESTATISTICS(pbmd, pd.aulCounts);
+    PBITMAPDATAHEADER pbmd = MakePicture(8, 5, {kColors, kColors + 3}, [](ULONG x, ULONG y) { return y * 8 + x < 10 ? 1 : 2; });
+    if (pbmd == nullptr) return PALETTEDATA{};
+    PALETTEDATA pd = PaletteRecordOf(pbmd);
     DosFreeMem(pbmd);
     return pd;
 }
@@ -45,20 +38,10 @@ bool DarkNear(const QImage& image, int x, int y) {
     return false;
 }
 
-struct Palette : ::testing::Test {
-    static MainWindow* main;
-    static HWND dlg;
-    static void SetUpTestSuite() {
-        main = new MainWindow;
-        dlg = WinLoadDlg(HWND_DESKTOP, main->client, PaletteDlgProc, 0, DLG_PALETTE, nullptr);
-    }
-    static void TearDownTestSuite() {
-        WinDestroyWindow(dlg);
-        delete main;
-    }
+struct Palette : LoadedDialog<PaletteDlgProc, DLG_PALETTE> {
     PALETTEDATA pd = PaletteOfPicture();
     void SetUp() override {
-        ASSERT_NE(dlg, 0u);
+        LoadedDialog::SetUp();
         ASSERT_EQ(pd.cColors, 3u);
         WinSendMsg(dlg, UM_SETDATA, &pd, nullptr);
         WinShowWindow(dlg, TRUE);
@@ -77,8 +60,6 @@ struct Palette : ::testing::Test {
     void Select(LONG i) { WinSendDlgItemMsg(dlg, IDC_PALETTE_LIST, LM_SELECTITEM, MPFROMLONG(i), MPFROMLONG(TRUE)); }
     QImage Picture(ULONG id) { return WidgetOf(WinWindowFromID(dlg, id))->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
-MainWindow* Palette::main = nullptr;
-HWND Palette::dlg = 0;
 }  // namespace
 
 TEST_F(Palette, StatisticsOfThePicture) {

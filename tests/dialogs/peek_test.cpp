@@ -12,13 +12,8 @@
 #include "support.h"
 
 namespace {
-// A picture of one colour, pure red.
 PBITMAPDATAHEADER RedPicture(ULONG cx, ULONG cy) {
-    PBITMAPDATAHEADER pbmd = nullptr;
-    if (CREATEBITMAP(&pbmd, cx, cy, 0) != 0) return nullptr;
-    pbmd->bmp2.cclrUsed = 1;
-    pbmd->argbColor[0] = RGB2{0, 0, 255, 0};
-    return pbmd;
+    return MakePicture(cx, cy, {0xFF0000}, [](ULONG, ULONG) { return BYTE{0}; });
 }
 
 // The rectangle of red pixels in a picture of the preview, in Qt's coordinates.

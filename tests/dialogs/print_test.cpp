@@ -11,19 +11,7 @@
 #include "support.h"
 
 namespace {
-struct PrintOptions : ::testing::Test {
-    static MainWindow* main;
-    static HWND dlg;
-    static void SetUpTestSuite() {
-        main = new MainWindow;
-        dlg = WinLoadDlg(HWND_DESKTOP, main->client, PrintDlgProc, 0, DLG_PRINT, nullptr);
-    }
-    static void TearDownTestSuite() {
-        WinDestroyWindow(dlg);
-        delete main;
-    }
-    void SetUp() override { ASSERT_NE(dlg, 0u); }
-
+struct PrintOptions : LoadedDialog<PrintDlgProc, DLG_PRINT> {
     static PRINTJOB Job(LONG lRed, LONG lGreen, LONG lBlue, BOOL fColor = FALSE) {
         PRINTJOB pj{};
         std::strcpy(pj.szQueue, "PDF");
@@ -57,8 +45,6 @@ struct PrintOptions : ::testing::Test {
         return sz;
     }
 };
-MainWindow* PrintOptions::main = nullptr;
-HWND PrintOptions::dlg = 0;
 
 constexpr ULONG kMonochromeOnly[] = {IDC_PRINT_LOW,   IDC_PRINT_MEDIUM, IDC_PRINT_HIGH,       IDC_PRINT_RED,
                                      IDC_PRINT_GREEN, IDC_PRINT_BLUE,   IDC_PRINT_BRIGHTNESS, IDC_PRINT_SHARPEN};

@@ -10,18 +10,7 @@
 #include "support.h"
 
 namespace {
-struct Resize : ::testing::Test {
-    static MainWindow* main;
-    static HWND dlg;
-    static void SetUpTestSuite() {
-        main = new MainWindow;
-        dlg = WinLoadDlg(HWND_DESKTOP, main->client, ResizeDlgProc, 0, DLG_RESIZE, nullptr);
-    }
-    static void TearDownTestSuite() {
-        WinDestroyWindow(dlg);
-        delete main;
-    }
-    void SetUp() override { ASSERT_NE(dlg, 0u); }
+struct Resize : LoadedDialog<ResizeDlgProc, DLG_RESIZE> {
     void Load(LONG cx, LONG cy) {
         SIZEDATA sd{cx, cy};
         WinSendMsg(dlg, UM_SETDATA, &sd, nullptr);
@@ -41,8 +30,6 @@ struct Resize : ::testing::Test {
                           MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(p));
     }
 };
-MainWindow* Resize::main = nullptr;
-HWND Resize::dlg = 0;
 }  // namespace
 
 TEST_F(Resize, SliderScalesTheStartingSize) {

@@ -121,15 +121,11 @@ TEST(Screens, Preferences) {
 TEST(Screens, ProductInformation) { ShootDialog(ProdInfoDlgProc, DLG_PRODINFO, "prodinfo"); }
 
 namespace {
-// A picture of cx x cy with a colour ramp, for the previews.
+// A picture of cx x cy in diagonal stripes of 64 colours of every hue.
 PBITMAPDATAHEADER RampPicture(ULONG cx, ULONG cy) {
-    PBITMAPDATAHEADER pbmd = nullptr;
-    if (CREATEBITMAP(&pbmd, cx, cy, 0) != 0) return nullptr;
-    pbmd->bmp2.cclrUsed = 64;
-    for (ULONG i = 0; i < 64; ++i) pbmd->argbColor[i] = RGB2{static_cast<BYTE>(i * 4), static_cast<BYTE>(255 - i * 4), 128, 0};
-    for (ULONG y = 0; y < cy; ++y)
-        for (ULONG x = 0; x < cx; ++x) BlockPixels(pbmd)[y * Stride(cx) + x] = static_cast<BYTE>((x + y) % 64);
-    return pbmd;
+    std::vector<ULONG> colors;
+    for (ULONG i = 0; i < 64; ++i) colors.push_back((i * 37 % 256) << 16 | (i * 91 % 256) << 8 | (255 - i * 4));
+    return MakePicture(cx, cy, colors, [](ULONG x, ULONG y) { return static_cast<BYTE>((x + y) % 64); });
 }
 }  // namespace
 
@@ -154,10 +150,7 @@ TEST(Screens, EnlargeReduce) {
 TEST(Screens, Palette) {
     PBITMAPDATAHEADER pbmd = RampPicture(40, 30);
     ASSERT_NE(pbmd, nullptr);
-    PALETTEDATA pd{};
-    pd.cColors = pbmd->bmp2.cclrUsed;
-    for (ULONG i = 0; i < pd.cColors; ++i) std::memcpy(&pd.aulColors[i], &pbmd->argbColor[i], sizeof(ULONG));
-    GETPALETTESTATISTICS(pbmd, pd.aulCounts);
+    PALETTEDATA pd = PaletteRecordOf(pbmd);
     DosFreeMem(pbmd);
     ShootDialog(PaletteDlgProc, DLG_PALETTE, "palette", &pd);
 }

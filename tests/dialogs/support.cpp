@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
 #include "platform/cp/cp.h"
@@ -82,6 +83,25 @@ HWND WindowFocus(HWND hwndDlg) {
     QWidget* w = WidgetOf(hwndDlg);
     pm::Window* focus = w ? pm::WindowOfWidget(w->focusWidget()) : nullptr;
     return focus ? focus->handle : 0;
+}
+
+PBITMAPDATAHEADER MakePicture(ULONG cx, ULONG cy, const std::vector<ULONG>& aulColors,
+                              const std::function<BYTE(ULONG x, ULONG y)>& index) {
+    PBITMAPDATAHEADER pbmd = nullptr;
+    if (aulColors.empty() || aulColors.size() > 256 || CREATEBITMAP(&pbmd, cx, cy, 0) != 0) return nullptr;
+    pbmd->bmp2.cclrUsed = static_cast<ULONG>(aulColors.size());
+    std::memcpy(pbmd->argbColor, aulColors.data(), aulColors.size() * sizeof(ULONG));
+    for (ULONG y = 0; y < cy; ++y)
+        for (ULONG x = 0; x < cx; ++x) BlockPixels(pbmd)[y * Stride(cx) + x] = index(x, y);
+    return pbmd;
+}
+
+PALETTEDATA PaletteRecordOf(PBITMAPDATAHEADER pbmd) {
+    PALETTEDATA pd{};
+    pd.cColors = pbmd->bmp2.cclrUsed;
+    std::memcpy(pd.aulColors, pbmd->argbColor, pd.cColors * sizeof(ULONG));
+    GETPALETTESTATISTICS(pbmd, pd.aulCounts);
+    return pd;
 }
 
 std::string ProgramPath() {

@@ -25,5 +25,6 @@ if [ $wm -eq 1 ]; then
   HOME="$state" openbox --sm-disable >"$state/openbox.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+  sleep 0.5   # openbox names itself before it manages windows
 fi
 "$@"

@@ -52,9 +52,10 @@ FILEPARMS MakeParms(const std::string& fileName, std::vector<std::pair<std::stri
     return fp;
 }
 
+// A few messages at a time, so that a test can act while a listing is still coming in.
 void Pump() {
     QMSG qmsg;
-    while (WinPeekMsg(0, &qmsg, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &qmsg);
+    for (int i = 0; i < 8 && WinPeekMsg(0, &qmsg, 0, 0, 0, PM_REMOVE); ++i) WinDispatchMsg(0, &qmsg);
     QCoreApplication::processEvents();
 }
 

@@ -123,7 +123,7 @@ TEST_F(SearchDialog, PreselectsTheDrivesOfTheRecord) {
 }
 
 TEST_F(SearchDialog, StopEndsALongSearchAndKeepsWhatWasFound) {
-    for (int i = 0; i < 400; ++i) drive.File("many/d" + std::to_string(i) + "/e/f.bmp", "");
+    for (int i = 0; i < 2000; ++i) drive.File("many/d" + std::to_string(i) + "/e/f.bmp", "");
     LoadedDialog dlg(SearchDlgProc, DLG_FILESEARCH, &fp);
     WinSetWindowText(dlg.Item(IDC_SEARCH_MASK), "*");
     dlg.Command(DID_SEARCH);
@@ -135,5 +135,5 @@ TEST_F(SearchDialog, StopEndsALongSearchAndKeepsWhatWasFound) {
     EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(500));
     size_t cLines = dlg.Items(IDC_SEARCH_RESULTS).size();
     EXPECT_GE(cLines, 6u);
-    EXPECT_LT(cLines, 400u * 2) << "stopped before the end";
+    EXPECT_LT(cLines, 2000u * 2) << "stopped before the end";
 }
