@@ -1,4 +1,10 @@
 // Routines shared inside the image library. Not exported from libmorlane2.so.
+//
+// Allocation failure: memory sized by a picture or a file (blocks, file images, work buffers
+// that grow with the picture) comes from DosAllocMem, whose failure is a code handed back to the
+// caller with nothing changed. The runtime heap (RTALLOC) serves only small records of a size
+// the code bounds; it never returns null but ends the program on exhaustion, so its results
+// are not checked.
 #pragma once
 #include "imagelib/morlane2.h"
 

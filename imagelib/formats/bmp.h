@@ -19,12 +19,6 @@ struct BMPLAYOUT {
     ULONG offBits;        // pixel data offset in the file
 };
 
-// Little-endian fields of the file bytes.
-inline ULONG BmpGet16(const BYTE* pb) { return pb[0] | pb[1] << 8; }
-inline ULONG BmpGet32(const BYTE* pb) { return pb[0] | pb[1] << 8 | pb[2] << 16 | (ULONG)pb[3] << 24; }
-inline void BmpPut16(PBYTE pb, ULONG ul) { pb[0] = (BYTE)ul; pb[1] = (BYTE)(ul >> 8); }
-inline void BmpPut32(PBYTE pb, ULONG ul) { BmpPut16(pb, ul); BmpPut16(pb + 2, ul >> 16); }
-
 // Bytes of one packed row of cx pixels at cBits bits, padded to 4 bytes.
 inline uint64_t BmpRowBytes(ULONG cx, ULONG cBits) { return ((uint64_t)cx * cBits + 31) / 32 * 4; }
 

@@ -10,12 +10,6 @@ const ULONG cbHeaderOS2v1 = 12;
 const ULONG cbHeaderOS2v2 = 64;
 const ULONG cbHeaderWindows = 40;
 
-// Output depth: black and white packs bit 0, up to 16 colours the low four bits.
-ULONG OutputBits(const BITMAPDATAHEADER* pbmd) {
-    if (pbmd->ulColorMode == MODE_MONO) return 1;
-    return pbmd->bmp2.cclrUsed <= 16 ? 4 : 8;
-}
-
 // Allocates the zero-filled file image of offBits header bytes and the rows, and fills the rows.
 LONG AllocateImage(const BITMAPDATAHEADER* pbmd, ULONG cBits, ULONG offBits, PBYTE* ppbFile, PULONG pcbFile,
                    PULONG pcbImage) {
@@ -42,24 +36,24 @@ LONG AllocateImage(const BITMAPDATAHEADER* pbmd, ULONG cBits, ULONG offBits, PBY
 void PutFileHeader(PBYTE pbFile, ULONG cbSizeField, ULONG offBits) {
     pbFile[0] = 'B';
     pbFile[1] = 'M';
-    BmpPut32(pbFile + 2, cbSizeField);
-    BmpPut32(pbFile + 10, offBits);
+    PutLE32(pbFile + 2, cbSizeField);
+    PutLE32(pbFile + 10, offBits);
 }
 
 // Fields shared by the 64-byte OS/2 2.x header and the 40-byte Windows header.
 void PutInfoHeader(PBYTE pbInfo, ULONG cbHeader, const BITMAPDATAHEADER* pbmd, ULONG cBits, ULONG cbImage) {
-    BmpPut32(pbInfo, cbHeader);
-    BmpPut32(pbInfo + 4, pbmd->bmp2.cx);
-    BmpPut32(pbInfo + 8, pbmd->bmp2.cy);
-    BmpPut16(pbInfo + 12, 1);
-    BmpPut16(pbInfo + 14, cBits);
-    BmpPut32(pbInfo + 20, cbImage);
-    BmpPut32(pbInfo + 32, pbmd->bmp2.cclrUsed);
+    PutLE32(pbInfo, cbHeader);
+    PutLE32(pbInfo + 4, pbmd->bmp2.cx);
+    PutLE32(pbInfo + 8, pbmd->bmp2.cy);
+    PutLE16(pbInfo + 12, 1);
+    PutLE16(pbInfo + 14, cBits);
+    PutLE32(pbInfo + 20, cbImage);
+    PutLE32(pbInfo + 32, pbmd->bmp2.cclrUsed);
 }
 
 // Headers with a four-byte colour table of cclrUsed entries directly after the info header.
 LONG WriteWithTable(PBITMAPDATAHEADER pbmd, ULONG cbHeader, bool fWindows, PVOID* ppvFile, PULONG pcbFile) {
-    const ULONG cBits = OutputBits(pbmd);
+    const ULONG cBits = WriterDepth(pbmd);
     const ULONG cColors = pbmd->bmp2.cclrUsed <= 256 ? pbmd->bmp2.cclrUsed : 256;
     const ULONG offBits = BMP_FILEHEADER_SIZE + cbHeader + 4 * cColors;
     PBYTE pbFile = nullptr;
@@ -79,7 +73,7 @@ LONG WriteWithTable(PBITMAPDATAHEADER pbmd, ULONG cbHeader, bool fWindows, PVOID
 LONG WriteOS2BMP1(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     // The 16-bit size fields cannot describe a larger picture.
     if (pbmd->bmp2.cx > 0xFFFF || pbmd->bmp2.cy > 0xFFFF) return ERR_UNSUPPORTED;
-    const ULONG cBits = OutputBits(pbmd);
+    const ULONG cBits = WriterDepth(pbmd);
     const ULONG cEntries = 1u << cBits;
     const ULONG offColors = BMP_FILEHEADER_SIZE + cbHeaderOS2v1;
     const ULONG offBits = offColors + 3 * cEntries;
@@ -89,11 +83,11 @@ LONG WriteOS2BMP1(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     if (lResult != NO_ERROR) return lResult;
     PutFileHeader(pbFile, offColors, offBits);
     PBYTE pbInfo = pbFile + BMP_FILEHEADER_SIZE;
-    BmpPut32(pbInfo, cbHeaderOS2v1);
-    BmpPut16(pbInfo + 4, pbmd->bmp2.cx);
-    BmpPut16(pbInfo + 6, pbmd->bmp2.cy);
-    BmpPut16(pbInfo + 8, 1);
-    BmpPut16(pbInfo + 10, cBits);
+    PutLE32(pbInfo, cbHeaderOS2v1);
+    PutLE16(pbInfo + 4, pbmd->bmp2.cx);
+    PutLE16(pbInfo + 6, pbmd->bmp2.cy);
+    PutLE16(pbInfo + 8, 1);
+    PutLE16(pbInfo + 10, cBits);
     const ULONG cColors = pbmd->bmp2.cclrUsed < cEntries ? pbmd->bmp2.cclrUsed : cEntries;
     for (ULONG i = 0; i < cColors; i++) {
         PBYTE pb = pbFile + offColors + 3 * i;

@@ -23,7 +23,7 @@ PFEA2LIST BuildTypeAttribute() {
         'B', 'i', 't', 'm', 'a', 'p',
     };
     PFEA2LIST pfea = static_cast<PFEA2LIST>(RTALLOC(cbTypeList));
-    if (pfea) std::memcpy(pfea, abList, cbTypeList);
+    std::memcpy(pfea, abList, cbTypeList);
     return pfea;
 }
 
@@ -35,13 +35,9 @@ extern "C" LONG EXPORTBITMAP(PBITMAPDATAHEADER pbmd, ULONG idFormat, PCSZ pszFil
     LONG lResult = BuildFileImage(pbmd, idFormat, &pvFile, &cbFile);
     if (lResult != NO_ERROR) return lResult;
     PFEA2LIST pfea = BuildTypeAttribute();
-    if (!pfea) {
-        lResult = ERROR_NOT_ENOUGH_MEMORY;
-    } else {
-        EAOP2 eaop{nullptr, pfea, 0};
-        lResult = (LONG)CpSaveFile(pszFileName, pvFile, cbFile, &eaop);
-        RTFREE(pfea);
-    }
+    EAOP2 eaop{nullptr, pfea, 0};
+    lResult = (LONG)CpSaveFile(pszFileName, pvFile, cbFile, &eaop);
+    RTFREE(pfea);
     DosFreeMem(pvFile);
     return lResult;
 }
