@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/dialogs/dlgcommon.h"
-#include "app/dialogs/preview.h"
 #include "imagelib/morlane2.h"
 #include "platform/cp/cp.h"
 
@@ -14,6 +13,23 @@ struct PREVIEWINST {
     HBITMAP hbm;              // the bitmap shown, or 0
     BITMAPINFOHEADER2 bmp2;   // its header: the size shown, the display's format
 };
+
+struct PREVIEWSIZE {
+    LONG cx, cy;
+};
+
+// A picture that fits the window keeps its size; a larger one gets the largest size of its
+// aspect ratio that fits.
+PREVIEWSIZE PreviewSize(LONG cxWindow, LONG cyWindow, LONG cxPicture, LONG cyPicture) {
+    if (cxPicture <= cxWindow && cyPicture <= cyWindow) return {cxPicture, cyPicture};
+    long long W = cxWindow, H = cyWindow, w = cxPicture, h = cyPicture;
+    PREVIEWSIZE size = W * h <= H * w ? PREVIEWSIZE{cxWindow, static_cast<LONG>(W * h / w)}
+                                      : PREVIEWSIZE{static_cast<LONG>(H * w / h), cyWindow};
+    // A picture far wider or taller than the control keeps one row or column.
+    size.cx = std::max<LONG>(size.cx, 1);
+    size.cy = std::max<LONG>(size.cy, 1);
+    return size;
+}
 
 PREVIEWINST* InstanceOf(HWND hwnd) { return static_cast<PREVIEWINST*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
@@ -85,17 +101,6 @@ void Destroy(HWND hwnd) {
     FreeInstance(hwnd);
 }
 }  // namespace
-
-PREVIEWSIZE PreviewSize(LONG cxWindow, LONG cyWindow, LONG cxPicture, LONG cyPicture) {
-    if (cxPicture <= cxWindow && cyPicture <= cyWindow) return {cxPicture, cyPicture};
-    long long W = cxWindow, H = cyWindow, w = cxPicture, h = cyPicture;
-    PREVIEWSIZE size = W * h <= H * w ? PREVIEWSIZE{cxWindow, static_cast<LONG>(W * h / w)}
-                                      : PREVIEWSIZE{static_cast<LONG>(H * w / h), cyWindow};
-    // A picture far wider or taller than the control keeps one row or column.
-    size.cx = std::max<LONG>(size.cx, 1);
-    size.cy = std::max<LONG>(size.cy, 1);
-    return size;
-}
 
 extern "C" MRESULT BitmapWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {

@@ -6,7 +6,6 @@
 
 #include "app/dialogs/dlgcommon.h"
 #include "resources/ids.h"
-#include "runtime/runtime.h"
 
 namespace {
 constexpr ULONG kBiasSliders[3] = {IDC_PRINT_RED, IDC_PRINT_GREEN, IDC_PRINT_BLUE};

@@ -94,5 +94,9 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout);
 APIRET DosSleep(ULONG msec);
 APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);
 APIRET DosWaitThread(TID* ptid, ULONG option);
+// A thread that must keep answering while it waits (a thread with a window-system message
+// queue, which other threads send messages to) names what to do meanwhile: DosWaitThread with
+// DCWW_WAIT then calls pfnServe between checks; pfnServe waits a little itself. NULL: none.
+void CpSetWaitService(void (*pfnServe)(void));
 
 }  // extern "C"

@@ -122,6 +122,19 @@ void WaitUi(Queue* q) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// While the thread waits for another thread to end (DosWaitThread), the messages sent to its
+// windows are answered: a worker sending to the interface thread as it is being stopped
+// must not hang both.
+void ServeSentCallsBriefly() {
+    Queue* q = CurrentQueue();
+    if (q == nullptr) return;
+    {
+        std::unique_lock<std::mutex> g(q->lock);
+        q->wake.wait_for(g, std::chrono::milliseconds(2), [q] { return !q->sent.empty(); });
+    }
+    RunSentCalls(q);
+}
+
 void WaitWorker(Queue* q, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> g(q->lock);
     q->wake.wait_for(g, timeout, [q] { return !q->posted.empty() || !q->sent.empty(); });
@@ -183,6 +196,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
         Queues()[q->handle] = q;
     }
     a->queue = q;
+    CpSetWaitService(ServeSentCallsBriefly);
     if (q->ui) {
         if (uiDispatcher == nullptr) uiDispatcher = new Dispatcher;
         uiQueue = q;
@@ -203,6 +217,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
         ForgetQueue(q);
     }
     RunSentCalls(q);
+    CpSetWaitService(nullptr);
     if (q->ui) uiQueue = nullptr;
     if (q->anchor) q->anchor->queue = nullptr;
     delete q;

@@ -1,9 +1,10 @@
 // What every application dialog does when the main window runs it: it is centred on its owner,
-// the focus is on its first button, Enter chooses that button and Escape cancels.
+// the focus is on its first button, Enter chooses that button, and Escape and Alt+C cancel.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "imagelib/morlane2.h"
 #include "platform/cp/cp.h"
@@ -53,16 +54,23 @@ TEST(Running, CentredWithTheFocusOnTheFirstButtonEnterAndEscape) {
         HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, c.proc, 0, c.id, nullptr);
         ASSERT_NE(dlg, 0u) << c.name;
         LoadRecord(dlg, c.id, pbmd);
-        for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        // Enter, Escape and the mnemonic of Cancel, Alt+C.
+        for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_C}) {
             SWP swp{};
             HWND focus = 0;
             WhenRunning([&] {
                 Pump();
                 WinQueryWindowPos(dlg, &swp);
                 focus = WindowFocus(dlg);
-                QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+                QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                                key == Qt::Key_C ? Qt::AltModifier : Qt::NoModifier);
             });
+            QTimer watchdog;   // a key that does nothing fails the case instead of hanging
+            watchdog.setSingleShot(true);
+            QObject::connect(&watchdog, &QTimer::timeout, [&] { WinDismissDlg(dlg, DID_ERROR); });
+            watchdog.start(3000);
             ULONG result = RunDialog(dlg);
+            watchdog.stop();
             EXPECT_EQ(result, key == Qt::Key_Return ? c.ulEnter : c.ulEscape) << c.name << " " << key;
             EXPECT_EQ(focus, WinWindowFromID(dlg, c.idFocus)) << c.name;
             POINTL ptl{0, 0};

@@ -165,3 +165,43 @@ TEST(XServer, EnlargeReduceFromTheKeyboard) {
     EXPECT_EQ(out.cy, 300);
     WinDestroyWindow(dlg);
 }
+
+// A user moves the red bias to its end with the keyboard, which takes green and blue to 0, then
+// checks Color, which turns the bias off, and prints with Enter.
+TEST(XServer, PrintOptionsFromTheKeyboard) {
+    if (!OnX()) GTEST_SKIP() << "no X server answers (DISPLAY unset or not reachable)";
+    MainWindow main;
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, PrintDlgProc, 0, DLG_PRINT, nullptr);
+    ASSERT_NE(dlg, 0u);
+    PRINTJOB pj{};
+    pj.lArea = 100;
+    pj.lRed = 30;
+    pj.lGreen = 59;
+    pj.lBlue = 11;
+    pj.lBrightness = 50;
+    WinSendMsg(dlg, UM_SETDATA, &pj, nullptr);
+    HWND red = WinWindowFromID(dlg, IDC_PRINT_RED), color = WinWindowFromID(dlg, IDC_PRINT_COLOR);
+    int done = 0;
+    std::vector<KeyStep> steps = {
+        {[&] {   // shown and active with the focus on Print: back over brightness, blue and green
+             QWidget* w = WidgetOf(dlg);
+             return w && w->windowHandle() && w->windowHandle()->isExposed() && QApplication::activeWindow() == w &&
+                    WindowFocus(dlg) == WinWindowFromID(dlg, DID_OK);
+         },
+         "key --delay 40 shift+Tab shift+Tab shift+Tab shift+Tab"},
+        {[&] { return WindowFocus(dlg) == red; }, "key End"},
+        {[&] { return WinQueryButtonCheckstate(dlg, IDC_PRINT_COLOR) == 0; }, "key shift+Tab"},
+        {[&] { return WindowFocus(dlg) == color; }, "key space"},
+        {[&] { return !WinIsWindowEnabled(red); }, "key Return"},
+    };
+    PlaySteps(dlg, steps, &done);
+    EXPECT_EQ(RunDialog(dlg), static_cast<ULONG>(TRUE));
+    EXPECT_EQ(done, static_cast<int>(steps.size()));
+    PRINTJOB out{};
+    WinSendMsg(dlg, UM_QUERYDATA, &out, nullptr);
+    EXPECT_EQ(out.lRed, 100);
+    EXPECT_EQ(out.lGreen, 0);
+    EXPECT_EQ(out.lBlue, 0);
+    EXPECT_EQ(out.fColor, 1);
+    WinDestroyWindow(dlg);
+}
