@@ -2,6 +2,7 @@
 #pragma once
 
 #define ID_RESOURCES 1   // menu, accelerator table, icon and help table of the frame
+#define ID_LOGO 1        // bitmap: the start-up logo
 
 #define DLG_PRODINFO 100
 #define DLG_PRINT 300
@@ -70,3 +71,52 @@
 #define IDC_PREF_FILENAME 355
 
 #define HELP_PANEL_PRODINFO 200
+
+// The main window's menus and commands (WM_COMMAND identifiers).
+#define IDM_FILE 10
+#define IDM_NEW 11
+#define IDM_OPEN 12
+#define IDM_SEARCH 13
+#define IDM_SAVE 14
+#define IDM_SAVEAS 15
+#define IDM_PRINT 16
+#define IDM_PREFERENCES 17
+#define IDM_EDIT 20
+#define IDM_COPY 21
+#define IDM_PASTE 22
+#define IDM_MERGE 23
+#define IDM_PEEK 24
+#define IDM_CROP 25
+#define IDM_RESIZE 26
+#define IDM_MIRROR 27
+#define IDM_INVERT 28
+#define IDM_ROTATE 29
+#define IDM_CONVERT 30
+#define IDM_ORIGINAL 31
+#define IDM_MONOCHROME 32
+#define IDM_GRAYSCALE 33
+#define IDM_COLOR 34
+#define IDM_NEAREST 35
+#define IDM_DITHER 36
+#define IDM_WINDOW 40
+#define IDM_SIZETOFIT 41
+#define IDM_SCALE 42
+#define IDM_INFOAREA 43
+#define IDM_REALIZE 44
+#define IDM_BACKGROUND 45
+#define IDM_UNDO 50
+#define IDM_UNDOALL 51
+#define IDM_UNDOLEVELS 52
+#define IDM_UNDOLEVEL0 53   // 53 to 62: zero to nine levels
+#define IDM_PALETTE 63
+#define IDM_NEGATIVE 64
+#define IDM_HELP 70
+#define IDM_USINGHELP 71
+#define IDM_PRODINFO 72
+#define IDM_FULLSCREEN 80
+#define IDM_HELPINDEX 32787     // SC_HELPINDEX
+#define IDM_HELPEXTENDED 32788  // SC_HELPEXTENDED
+
+#define ID_POPUP 2        // the picture's pop-up menu
+#define ID_POPUPUNDO 3    // the same with Undo
+#define ID_STATUS 1       // the status window, a child of the frame

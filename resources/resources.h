@@ -16,6 +16,8 @@ extern const DLGTEMPLATE dlgBackground;
 extern const HELPTABLE helpTable;
 extern const unsigned char abIcon[];
 extern const unsigned long cbIcon;
+extern const unsigned char abLogo[];   // bitmap ID_LOGO, the start-up logo
+extern const unsigned long cbLogo;
 
 // Registers the tables with the control-program layer; called once at start-up.
 APIRET RegisterProgramResources(void);

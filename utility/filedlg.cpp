@@ -26,6 +26,7 @@ struct FILEDLGINST {
     BOOL fInit;
     BOOL fListing;
     BOOL fFilesShown;                   // the list was drawn during this listing
+    HWND hwndFocus;                     // had the focus when the listing disabled the controls
     std::vector<std::string> pending;   // files received and not yet in the list
 };
 
@@ -122,6 +123,7 @@ void StartListing(HWND hwnd, FILEDLGINST* pi, ULONG ulKind) {
     pi->fFilesShown = FALSE;
     pi->pending.clear();
     PostListRequest(&pi->lt, &pi->lr, ulKind);
+    pi->hwndFocus = WinQueryFocus(HWND_DESKTOP);
     WinSendMsg(pi->hwndFiles, LM_DELETEALL, nullptr, nullptr);
     WinEnableWindowUpdate(pi->hwndFiles, FALSE);
     WinEnableWindow(pi->hwndFiles, FALSE);
@@ -161,6 +163,14 @@ void ScrollToTypedName(const FILEDLGINST* pi, PCSZ pszName) {
     }
 }
 
+// Disabling the controls moved the focus away from the one the user was in; it goes back there,
+// or to the name box when that control cannot take it.
+void RestoreFocus(HWND hwnd, const FILEDLGINST* pi) {
+    HWND hwndBack = pi->hwndFocus;
+    if (hwndBack == 0 || !WinIsChild(hwndBack, hwnd) || !WinIsWindowEnabled(hwndBack)) hwndBack = pi->hwndName;
+    WinSetFocus(HWND_DESKTOP, hwndBack);
+}
+
 void FinishListing(HWND hwnd, FILEDLGINST* pi) {
     InsertReceivedFiles(pi);
     pi->fListing = FALSE;
@@ -175,8 +185,7 @@ void FinishListing(HWND hwnd, FILEDLGINST* pi) {
     }
     WinEnableWindowUpdate(pi->hwndFiles, TRUE);
     EnableControls(pi, TRUE);
-    HWND hwndFocus = WinQueryFocus(HWND_DESKTOP);
-    if (hwndFocus == 0 || (hwndFocus != hwnd && !WinIsChild(hwndFocus, hwnd))) WinSetFocus(HWND_DESKTOP, pi->hwndName);
+    RestoreFocus(hwnd, pi);
 }
 
 void InsertEntry(void* pv, CHAR chKind, PSZ pszText) {
