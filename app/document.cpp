@@ -35,20 +35,9 @@ void CopyPath(PSZ pszTo, PCSZ pszFrom) {
     std::memcpy(pszTo, pszFrom, n);
     pszTo[n] = '\0';
 }
-}  // namespace
 
-void MaskOfPath(PSZ pszPath) {
-    PSZ psz = std::strrchr(pszPath, '\\');
-    psz = psz ? psz + 1 : pszPath;
-    if (psz - pszPath + 2 > CCHMAXPATH) return;
-    std::strcpy(psz, "*");
-}
-
+// The system's file dialog (Qt's, through the layer).
 BOOL StandardFileDialog(HWND hwnd, BOOL fSave, PSZ pszName) {
-    if (!WinFileDlg) {
-        NotAvailable(hwnd, "The file dialog");
-        return FALSE;
-    }
     static CHAR szType[] = "Bitmap";
     PSZ apszTypes[] = {szType, nullptr};
     CHAR szTitle[20], szButton[20];
@@ -66,6 +55,31 @@ BOOL StandardFileDialog(HWND hwnd, BOOL fSave, PSZ pszName) {
     if (!WinFileDlg(HWND_DESKTOP, hwnd, &fild) || fild.lReturn != DID_OK) return FALSE;
     CopyPath(pszName, fild.szFullFile);
     return TRUE;
+}
+
+// The utility library's own dialogs, which keep the folder, the history and the extensions in
+// the main window's FILEPARMS.
+BOOL AlternativeFileDialog(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName) {
+    pw->fp.fMustExist = !fSave;
+    CopyPath(pw->fp.szFileName, pszName);
+    BOOL fChosen = fSave ? FILESAVEDLG(hwnd, &pw->fp) : FILEOPENDLG(hwnd, &pw->fp);
+    if (!(fChosen & 0xFFFF)) return FALSE;
+    CopyPath(pszName, pw->fp.szFileName);
+    return TRUE;
+}
+}  // namespace
+
+BOOL AskFileName(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName) {
+    // Until the layer has the system's dialog, the utility library's serves for both.
+    if (pw->fAltDialogs || !WinFileDlg) return AlternativeFileDialog(hwnd, pw, fSave, pszName);
+    return StandardFileDialog(hwnd, fSave, pszName);
+}
+
+void MaskOfPath(PSZ pszPath) {
+    PSZ psz = std::strrchr(pszPath, '\\');
+    psz = psz ? psz + 1 : pszPath;
+    if (psz - pszPath + 2 > CCHMAXPATH) return;
+    std::strcpy(psz, "*");
 }
 
 void DocNew(HWND hwnd, PWINDATA pw) {
@@ -89,13 +103,16 @@ void DocOpen(HWND hwnd, PWINDATA pw) {
     CHAR szMask[CCHMAXPATH];
     CopyPath(szMask, pw->szFile);
     MaskOfPath(szMask);
-    // The utility library's own dialogs are not part of this build yet: the standard one serves.
-    if (!StandardFileDialog(hwnd, FALSE, szMask)) return;
+    if (!AskFileName(hwnd, pw, FALSE, szMask)) return;
     CopyPath(pw->fp.szFileName, szMask);
     WinSendMsg(hwnd, UM_OPENFILE, MPFROMP(pw->fp.szFileName), nullptr);
 }
 
-void DocSearch(HWND hwnd, PWINDATA) { NotAvailable(hwnd, "File search"); }
+void DocSearch(HWND hwnd, PWINDATA pw) {
+    if (pw->fsStatus & ST_LOADMASK) return;
+    std::strcpy(pw->fp.szFileName, "*");
+    if (FILESEARCHDLG(hwnd, &pw->fp) & 0xFFFF) WinSendMsg(hwnd, UM_OPENFILE, MPFROMP(pw->fp.szFileName), nullptr);
+}
 
 void DocOpenFile(HWND hwnd, PWINDATA pw, PCSZ pszName) {
     CHAR szFull[CCHMAXPATH];

@@ -51,8 +51,7 @@ void DocSaveAs(HWND hwnd, PWINDATA pw) {
     if (ulResult == DID_CANCEL) return;
     sad.szFileName[sizeof sad.szFileName - 1] = '\0';
     if (ulResult == DID_LIST || HasWildcards(sad.szFileName)) {
-        // The utility library's own dialogs are not part of this build yet: the standard one serves.
-        if (!StandardFileDialog(hwnd, TRUE, sad.szFileName)) return;
+        if (!AskFileName(hwnd, pw, TRUE, sad.szFileName)) return;
     }
     if (!ConfirmOverwrite(hwnd, sad.szFileName)) return;
     pw->idFormat = sad.idFormat;

@@ -72,8 +72,9 @@ MRESULT Create(HWND hwnd) {
     pw->hwndMaster = WinCreateWindow(HWND_OBJECT, "MASTER", nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
     ViewCreate(hwnd, pw);
     MoveFullScreenItem(pw);
-    LoadAppDialogs(hwnd, pw);
+    // The threads first, so that a picture named at start is read while the dialogs load.
     if (!StartThreads(&pw->tiWorker, &pw->tiPrint, hwnd)) return MRFROMLONG(TRUE);   // creation fails
+    LoadAppDialogs(hwnd, pw);
     return nullptr;
 }
 

@@ -197,9 +197,13 @@ void ProgramUnderTest::Type(const std::string& text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
+bool ProgramUnderTest::WaitForWindow(const std::string& name, int cMilliseconds) {
+    return WaitFor([&] { return !WindowNamed("^" + name + "$").empty(); }, cMilliseconds);
+}
+
 bool ProgramUnderTest::ClickIn(const std::string& windowName, int x, int y) {
-    std::string w;
-    if (!WaitFor([&] { return !(w = WindowNamed("^" + windowName + "$")).empty(); }, 10000)) return false;
+    if (!WaitForWindow(windowName)) return false;
+    std::string w = WindowNamed("^" + windowName + "$");
     Shell("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return true;

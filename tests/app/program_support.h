@@ -43,6 +43,8 @@ public:
     // Keys as xdotool names them ("alt+e", "r"), typed into the program's focused window.
     void Keys(const std::string& keys);
     void Type(const std::string& text);
+    // Waits until the program shows a top-level window of that name.
+    bool WaitForWindow(const std::string& name, int cMilliseconds = 10000);
     // Clicks at x, y of the named top-level window of the program.
     bool ClickIn(const std::string& windowName, int x, int y);
     // The frame window as the X server shows it.

@@ -45,6 +45,21 @@ TEST_F(ProgramTest, ShowsThePictureItWasStartedWith) {
     ExpectClosesCleanly();
 }
 
+TEST_F(ProgramTest, FileOpenFromTheKeyboardShowsThePicture) {
+    CopyOf(kHopper, "chosen.bmp");
+    Picture expected;
+    ASSERT_TRUE(ReadPicture(kHopper, &expected));
+    ASSERT_TRUE(program.Start({}));   // in its folder, where the copy is
+    program.Keys("ctrl+o");
+    ASSERT_TRUE(program.WaitForWindow("File open"));
+    program.Keys("BackSpace");   // the mask "*"
+    program.Type("chosen.bmp");
+    program.Keys("Return");
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - chosen.bmp"));
+    EXPECT_TRUE(program.WaitUntilShowing(expected));
+    ExpectClosesCleanly();
+}
+
 TEST_F(ProgramTest, MirrorThenUndoGivesBackThePixels) {
     Picture original, mirrored;
     ASSERT_TRUE(ReadPicture(kHopper, &original));

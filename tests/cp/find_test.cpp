@@ -48,7 +48,8 @@ protected:
         DosFindClose(hdir);
         return names;
     }
-    char szDir[32] = "/tmp/cp-find-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "cp-find-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
 };
 
 using Names = std::vector<std::string>;

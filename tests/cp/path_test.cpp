@@ -38,7 +38,8 @@ protected:
         return rc == NO_ERROR ? std::string(sz) : "rc " + std::to_string(rc);
     }
     char szOldCwd[PATH_MAX];
-    char szDir[32] = "/tmp/cp-path-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "cp-path-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
 };
 
 std::string Backslashed(std::string s) {
@@ -48,7 +49,7 @@ std::string Backslashed(std::string s) {
 }
 
 TEST_F(DrivePaths, NamesInEveryFormMapBothWays) {
-    const std::string dir = szDir;
+    const std::string dir = szDir, up = dir.substr(0, dir.rfind('/'));
     const struct { const char* pszIn; std::string host; std::string drive; } cases[] = {
         {"C:\\DIR\\FILE.BMP", "/DIR/FILE.BMP", "C:\\DIR\\FILE.BMP"},
         {"c:/DIR/FILE.BMP", "/DIR/FILE.BMP", "C:\\DIR\\FILE.BMP"},
@@ -58,7 +59,7 @@ TEST_F(DrivePaths, NamesInEveryFormMapBothWays) {
         {"//home//a/", "/home/a", "C:\\home\\a"},
         {"FILE.BMP", dir + "/FILE.BMP", "C:" + Backslashed(dir) + "\\FILE.BMP"},
         {"SUB\\FILE.BMP", dir + "/SUB/FILE.BMP", "C:" + Backslashed(dir) + "\\SUB\\FILE.BMP"},
-        {"..\\UP.BMP", "/tmp/UP.BMP", "C:\\tmp\\UP.BMP"},
+        {"..\\UP.BMP", up + "/UP.BMP", "C:" + Backslashed(up) + "\\UP.BMP"},
         {"C:REL.BMP", dir + "/REL.BMP", "C:" + Backslashed(dir) + "\\REL.BMP"},
         {"\\ROOT.BMP", "/ROOT.BMP", "C:\\ROOT.BMP"},
     };

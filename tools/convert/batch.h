@@ -4,9 +4,10 @@
 #include <functional>
 #include <string>
 
-// Runs work(i, &report) for every i below cItems on up to cJobs threads, and hands each
-// report to emit in the order of i, as soon as it and all reports before it are complete.
-// Returns true when every call of work returned true.
+// Runs work(i, &report) for every i below cItems in up to cJobs worker processes (in this one
+// for a single job), and hands each report to emit in the order of i, as soon as it and all
+// reports before it are complete. Returns true when every call of work returned true; an item
+// whose worker died fails with a report that says so.
 bool RunInOrder(size_t cItems, unsigned cJobs, const std::function<bool(size_t, std::string*)>& work,
                 const std::function<void(const std::string&)>& emit);
 

@@ -1,12 +1,13 @@
 #include "tools/convert/convert.h"
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "imagelib/formats/registry.h"
+#include "imagelib/morlane2.h"
 #include "platform/cp/cp.h"
 #include "tools/convert/messages.h"
 #include "tools/convert/ppm.h"
@@ -100,15 +101,38 @@ PBITMAPDATAHEADER LoadPicture(const std::string& strInput, const std::vector<Ope
     return pbmd;
 }
 
-// The file image of a library format, written to standard output.
-LONG WriteFormatToStdout(PBITMAPDATAHEADER pbmd, ULONG idOutput) {
-    PVOID pvFile = nullptr;
-    ULONG cbFile = 0;
-    LONG rc = BuildFileImage(pbmd, idOutput, &pvFile, &cbFile);
-    if (rc != NO_ERROR) return rc;
-    if (std::fwrite(pvFile, 1, cbFile, stdout) != cbFile || std::fflush(stdout) != 0) rc = ERROR_DISK_FULL;
-    DosFreeMem(pvFile);
-    return rc;
+// Copies the file to standard output; false with errno set when a read or write fails.
+bool CopyToStdout(int fd) {
+    static thread_local char ach[1 << 16];
+    for (;;) {
+        ssize_t cb = read(fd, ach, sizeof ach);
+        if (cb < 0 && errno == EINTR) continue;
+        if (cb <= 0) return cb == 0;
+        for (ssize_t off = 0; off < cb;) {
+            const ssize_t cbWritten = write(STDOUT_FILENO, ach + off, size_t(cb - off));
+            if (cbWritten < 0 && errno == EINTR) continue;
+            if (cbWritten <= 0) return false;
+            off += cbWritten;
+        }
+    }
+}
+
+// A library format on standard output: the library saves it to a scratch file, which is
+// copied out and removed; returns an empty string or the failure text.
+std::string WriteFormatToStdout(PBITMAPDATAHEADER pbmd, ULONG idOutput) {
+    const char* pszTmp = std::getenv("TMPDIR");
+    std::string strScratch = std::string(pszTmp && pszTmp[0] == '/' ? pszTmp : "/tmp") + "/lumivane-convert-XXXXXX";
+    const int fdMade = mkstemp(strScratch.data());
+    if (fdMade < 0) return std::string("Error saving file. (no scratch file: ") + std::strerror(errno) + ")";
+    close(fdMade);
+    const LONG rc = EXPORTBITMAP(pbmd, idOutput, strScratch.c_str());
+    std::string strFailure = rc == NO_ERROR ? "" : SaveFailureText(rc);
+    const int fd = rc == NO_ERROR ? open(strScratch.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (rc == NO_ERROR && (fd < 0 || !CopyToStdout(fd)))
+        strFailure = std::string("Error saving file. (") + std::strerror(errno) + ")";
+    if (fd >= 0) close(fd);
+    unlink(strScratch.c_str());
+    return strFailure;
 }
 
 // Writes the picture; returns an empty string or the failure text.
@@ -122,7 +146,8 @@ std::string WritePicture(PBITMAPDATAHEADER pbmd, const std::string& strOutput, U
         const LONG rc = WritePpmFile(pbmd, strOutput.c_str());
         return rc == NO_ERROR ? "" : SaveFailureText(rc);
     }
-    const LONG rc = fStdout ? WriteFormatToStdout(pbmd, idOutput) : EXPORTBITMAP(pbmd, idOutput, strOutput.c_str());
+    if (fStdout) return WriteFormatToStdout(pbmd, idOutput);
+    const LONG rc = EXPORTBITMAP(pbmd, idOutput, strOutput.c_str());
     return rc == NO_ERROR ? "" : SaveFailureText(rc);
 }
 
