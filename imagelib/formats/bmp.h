@@ -57,6 +57,15 @@ LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG 
 LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
                 PULONG paulCounts);
 
+// At 8 bits a BMP file's rows are the block's rows byte for byte, so the file is its headers
+// followed by the block's pixel area. For such a block and a BMP variant (FMT_OS2BMP1 ..
+// FMT_WINBMP) this puts the headers and colour table in pbHeaders (room for BMP_MAX_HEADERS
+// bytes), their size in *pcbHeaders and the whole file's in *pcbFile, and returns true; false,
+// with nothing written, for a block the variant stores at another depth or cannot describe.
+#define BMP_MAX_HEADERS (BMP_FILEHEADER_SIZE + 64 + 4 * 256)
+bool BmpHeadersOfBlockRows(const BITMAPDATAHEADER* pbmd, ULONG idFormat, PBYTE pbHeaders, PULONG pcbHeaders,
+                           PULONG pcbFile);
+
 // Reads a file whose pixel rows are the block's own (8 bits, uncompressed, bottom-up) without
 // an image of the whole file: pbHead holds its first cbHead bytes (zeros after them), which
 // must take in the headers, the colour table and the start of the rows; the rest of the rows
