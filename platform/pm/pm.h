@@ -13,6 +13,12 @@
 extern "C" {
 
 // ---- Anchor blocks and message queues -------------------------------------------------
+// Names the program, before the first WinInitialize: pszName becomes the application's name
+// (Qt's argv[0]), pszProfileFolder the folder of the user profile under the user's
+// configuration directory (a plain name; NULL: pszName). Without the call the executable's
+// name stands for both. FALSE after WinInitialize, for an empty name or a folder name that is
+// not a plain name.
+BOOL PmSetApplication(PCSZ pszName, PCSZ pszProfileFolder);
 HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);   // cmsg 0: the default size

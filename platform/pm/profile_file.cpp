@@ -11,6 +11,7 @@
 // Layout: the signature "LVPRF1\n", then per value the application name and the key name,
 // each zero-ended, a 32-bit little-endian byte count and the value bytes.
 #include "platform/pm/profile_file.h"
+#include "platform/pm/application.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -166,7 +167,7 @@ int LockProfile(const std::string& dir) {
 
 std::string UserProfileFolder() {
     std::string config = ConfigDirectory();
-    return config.empty() ? "" : config + "/lumivane";
+    return config.empty() ? "" : config + "/" + ProfileFolderName();
 }
 
 std::string UserProfilePath() {

@@ -7,8 +7,9 @@
 
 namespace pm {
 
-// $XDG_CONFIG_HOME/lumivane, else ~/.config/lumivane with the home folder from HOME or, without
-// it, from the password database; empty when there is no home folder at all.
+// $XDG_CONFIG_HOME/<folder>, else ~/.config/<folder> with the home folder from HOME or, without
+// it, from the password database; empty when there is no home folder at all. The folder is the
+// one the program named with PmSetApplication.
 std::string UserProfileFolder();
 std::string UserProfilePath();
 

@@ -25,6 +25,7 @@ inline std::string MakeScratchHome(const std::string& prefix) {
 // Runs every test on this thread with an anchor block and a message queue, then removes the
 // scratch folder.
 inline int RunTestsWithQueue(const std::string& scratch, HAB* phab = nullptr) {
+    PmSetApplication("lumivane", "lumivane");   // as the program names itself
     HAB hab = WinInitialize(0);
     if (phab) *phab = hab;
     HMQ hmq = WinCreateMsgQueue(hab, 0);

@@ -23,6 +23,7 @@ namespace {
 class ProfileFile : public ::testing::Test {
 protected:
     void SetUp() override {
+        PmSetApplication("lumivane", "lumivane");   // as the program names itself
         scratch = testing::TempDir() + "profile-XXXXXX";
         ASSERT_NE(mkdtemp(scratch.data()), nullptr);
         setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
