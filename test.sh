@@ -12,6 +12,8 @@ scripts/deps.sh build test
 scripts/build.sh build
 
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/lumivane-test.XXXXXX")
+# The print server's filters run as user lp and must pass through the run folder to its spool.
+chmod 0711 "$run_dir"
 state="$run_dir/services"
 trap 'scripts/services.sh stop "$state"; rm -rf "$run_dir"' EXIT
 eval "export $(scripts/services.sh start "$state" | tail -n 1)"

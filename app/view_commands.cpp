@@ -114,4 +114,6 @@ void ViewLeaveFullScreen(HWND, PWINDATA pw) {
     WinSetWindowPos(pw->hwndFrame, 0, 0, 0, 0, 0, SWP_HIDE | SWP_MINIMIZE);
     SetFrameControlsParent(pw, pw->hwndFrame);
     WinSetWindowPos(pw->hwndFrame, 0, 0, 0, 0, 0, SWP_SHOW | (pw->flRestore ? pw->flRestore : SWP_RESTORE));
+    // The frame lays its controls out again now that they are shown: the client gets its size.
+    WinSendMsg(pw->hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_SYSMENU | FCF_TITLEBAR | FCF_MINMAX | FCF_MENU), 0);
 }

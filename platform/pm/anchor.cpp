@@ -54,6 +54,11 @@ const ErrorText kErrorTexts[] = {
     {PMERR_INV_COLOR_INDEX, "Invalid colour index"},
     {PMERR_INV_DC_TYPE, "Invalid device context type"},
     {PMERR_DEV_FUNC_NOT_INSTALLED, "Device function not installed"},
+    {PMERR_SPL_QUEUE_NOT_FOUND, "Print queue not found"},
+    {PMERR_SPL_SERVER_NOT_AVAILABLE, "Print server not available"},
+    {PMERR_SPL_JOB_NOT_ACCEPTED, "Print job not accepted by the print server"},
+    {PMERR_SPL_NO_DOCUMENT, "No print document started"},
+    {PMERR_SPL_INV_DEVOPENDATA, "Invalid device open data"},
 };
 
 const char* ErrorTextOf(ERRORID id) {

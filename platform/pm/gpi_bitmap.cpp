@@ -6,6 +6,7 @@
 
 #include "platform/cp/cp.h"
 #include "platform/pm/gpi.h"
+#include "platform/pm/printer.h"
 
 namespace pm {
 
@@ -249,6 +250,10 @@ QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG 
     for (LONG y = 0; y < cy; ++y) {
         const BYTE* src = pbBits + row * static_cast<size_t>(y);
         uchar* dst = img.scanLine(cy - 1 - y);
+        if (indexed && bits == 8) {   // the indices as they come
+            memcpy(dst, src, static_cast<size_t>(cx));
+            continue;
+        }
         for (LONG x = 0; x < cx; ++x) {
             if (indexed) {
                 dst[x] = static_cast<uchar>(SampleIndex(src, x, bits));
@@ -457,6 +462,7 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LO
         SetError(PMERR_BITMAP_NOT_SELECTED);
         return GPI_ERROR;
     }
+    if (PrinterOf(t)) return DrawImageOnPage(t, s->bitmap->image, s->bitmap->cBitCount, lCount, aptl, lRop, false);
     return BlitImage(t, s->bitmap->image, lCount, aptl, lRop, false);
 }
 
@@ -464,12 +470,14 @@ LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* ap
     PresSpace* t = PsOf(hpsTarget);
     Bitmap* b = BitmapOf(hbmSource);
     if (t == nullptr || b == nullptr) return GPI_ERROR;
+    if (PrinterOf(t)) return DrawImageOnPage(t, b->image, b->cBitCount, lCount, aptl, lRop, true);
     return BlitImage(t, b->image, lCount, aptl, lRop, true);
 }
 
 LONG GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmi, LONG lCount, const POINTL* aptl, LONG lRop, ULONG) {
     PresSpace* ps = PsOf(hps);
     if (ps == nullptr || pbmi == nullptr) return GPI_ERROR;
+    if (PrinterOf(ps)) return DrawBitsOnPage(ps, pBits, pbmi, lCount, aptl, lRop);
     bool ok = false;
     QImage img = ImageFromBits(pbmi, static_cast<const BYTE*>(pBits), static_cast<LONG>(pbmi->hdr.cx), static_cast<LONG>(pbmi->hdr.cy), false, &ok);
     if (!ok) {

@@ -310,6 +310,10 @@ BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
 BOOL PrfRefreshPrintQueues(void);
 // The print server's queue name behind a system-profile queue name (which may be shortened).
 BOOL SplQueryQueueHostName(PCSZ pszQueue, PSZ pszHostName, ULONG cbHostName);
+// Asks the print server whether the queue (a system-profile queue name) takes jobs. Returns 0
+// when it does; otherwise sets the calling thread's error information and returns the error:
+// PMERR_SPL_SERVER_NOT_AVAILABLE or PMERR_SPL_QUEUE_NOT_FOUND.
+ERRORID SplCheckQueue(PCSZ pszQueue);
 
 }  // extern "C"
 

@@ -1,7 +1,10 @@
-// Internal: the short queue names of the system profile.
+// Internal: the short queue names of the system profile, and print jobs on the print server.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/pm/pmcore.h"
 
 namespace pm {
 
@@ -11,5 +14,23 @@ constexpr size_t kQueueNameMax = 11;
 // The name under which the system profile shows the server's queue host, given the names
 // already taken: the host name itself when it fits, otherwise a unique short name.
 std::string QueueShortName(const std::string& host, const std::vector<std::string>& taken);
+
+struct PageGeometry;
+struct DocumentSink;
+
+// The print server's name of a system-profile queue name (the name itself when the profile does
+// not know it).
+std::string HostQueueName(PCSZ pszQueue);
+
+// Asks the print server for the queue's paper, printable area, resolution and colour. Returns 0,
+// or the error set for the calling thread: the server does not answer, it has no such queue,
+// or the queue does not accept jobs. Never waits longer than a few seconds for the server.
+ERRORID QueryQueuePage(const std::string& queue, PageGeometry* page);
+
+// Creates a job on the queue with the title and sends one PDF document, which write produces
+// into the sink it is given; a job whose document cannot be completed is cancelled. Returns 0
+// and the job's number, or the error set for the calling thread.
+ERRORID SubmitDocument(const std::string& queue, const std::string& title, bool color,
+                       const std::function<bool(DocumentSink&)>& write, int* pJobId);
 
 }  // namespace pm

@@ -72,6 +72,22 @@ TEST_F(HistoryTest, AFullHistoryDropsTheOldestEditAndUndoReturnsToTheBase) {
     EXPECT_EQ(w.cEdits, 0);
 }
 
+TEST_F(HistoryTest, NineLevelsKeepTheBaseAndTheNineNewestEdits) {
+    w.cUndoLevels = 9;
+    ULONG cBefore = MemObjects();
+    Edit(0);
+    for (BYTE e = 1; e <= 12; ++e) Edit(e);
+    EXPECT_EQ(w.cEdits, 9);
+    EXPECT_EQ(Level(0), 0);
+    for (LONG i = 1; i <= 9; ++i) EXPECT_EQ(Level(i), i + 3) << "level " << i;
+    EXPECT_EQ(MemObjects(), cBefore + 10);
+    HistoryUndoAll(hwndMain, &w);
+    EXPECT_EQ(w.cEdits, 0);
+    EXPECT_EQ(w.cModified, 0);
+    EXPECT_EQ(Current(), 0);
+    EXPECT_EQ(MemObjects(), cBefore + 1);
+}
+
 TEST_F(HistoryTest, WithoutUndoLevelsEveryEditReplacesThePicture) {
     w.cUndoLevels = 0;
     ULONG cBefore = MemObjects();

@@ -209,6 +209,22 @@ bool ProgramUnderTest::ClickIn(const std::string& windowName, int x, int y) {
     return true;
 }
 
+bool ProgramUnderTest::MoveFrame(int x, int y, int cx, int cy) {
+    Shell("xdotool windowmove " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " windowsize " +
+          window_ + " " + std::to_string(cx) + " " + std::to_string(cy));
+    std::string expected = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(cx) + "x" + std::to_string(cy);
+    return WaitFor([&] { return FrameGeometry() == expected; }, 5000);
+}
+
+std::string ProgramUnderTest::FrameGeometry() {
+    std::string shell = Shell("xdotool getwindowgeometry --shell " + window_);
+    auto value = [&](const std::string& key) {
+        size_t at = shell.find(key + "=");
+        return at == std::string::npos ? std::string() : FirstLine(shell.substr(at + key.size() + 1));
+    };
+    return value("X") + "," + value("Y") + " " + value("WIDTH") + "x" + value("HEIGHT");
+}
+
 bool ProgramUnderTest::Grab(Picture* pic) {
     return ParsePpm(CommandOutput("timeout 10 import -window " + window_ + " -depth 8 ppm:- 2>/dev/null"), pic);
 }

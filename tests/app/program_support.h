@@ -47,6 +47,9 @@ public:
     bool WaitForWindow(const std::string& name, int cMilliseconds = 10000);
     // Clicks at x, y of the named top-level window of the program.
     bool ClickIn(const std::string& windowName, int x, int y);
+    // Moves and sizes the frame as a window manager would; true once the X server shows it so.
+    bool MoveFrame(int x, int y, int cx, int cy);
+    std::string FrameGeometry();   // "x,y cxxcy" of the frame on the screen
     // The frame window as the X server shows it.
     bool Grab(Picture* pic);
     bool WaitUntilShowing(const Picture& expected, int cMilliseconds = 10000);

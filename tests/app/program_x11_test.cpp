@@ -36,13 +36,27 @@ protected:
 };
 }  // namespace
 
-TEST_F(ProgramTest, ShowsThePictureItWasStartedWith) {
+TEST_F(ProgramTest, ShowsThePictureItWasStartedWithByHostOrDriveName) {
     Picture expected;
     ASSERT_TRUE(ReadPicture(kHopper, &expected));
-    ASSERT_TRUE(program.Start({kHopper}));
-    EXPECT_TRUE(program.WaitForTitle("Lumivane - hopper_rle8.bmp"));
-    EXPECT_TRUE(program.WaitUntilShowing(expected));
-    ExpectClosesCleanly();
+    std::string driveForm = "C:" + kHopper;
+    std::replace(driveForm.begin(), driveForm.end(), '/', '\\');
+    for (const std::string& name : {kHopper, driveForm}) {
+        ASSERT_TRUE(program.Start({name}));
+        EXPECT_TRUE(program.WaitForTitle("Lumivane - hopper_rle8.bmp")) << name;
+        EXPECT_TRUE(program.WaitUntilShowing(expected)) << name;
+        ExpectClosesCleanly();
+    }
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
+    for (const char* display : {"", ":97531"}) {
+        std::string command = "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY='" + std::string(display) + "' " + LUMIVANE_PROGRAM + " 2>&1; echo \"rc=$?\"";
+        std::string out = Shell(command, 20);
+        EXPECT_NE(out.find("rc=1"), std::string::npos) << display << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << display << ": one line, then the status: " << out;
+        EXPECT_EQ(out.rfind("lumivane: ", 0), 0u) << out;
+    }
 }
 
 TEST_F(ProgramTest, FileOpenFromTheKeyboardShowsThePicture) {
@@ -97,6 +111,28 @@ TEST_F(ProgramTest, SaveAsGifWritesWhatImageMagickReadsAsTheSamePixels) {
     ExpectClosesCleanly();
 }
 
+TEST_F(ProgramTest, EnlargeReduceThroughItsDialogMakesANewLevelOfTheNewSize) {
+    std::string picture = CopyOf(kHopper, "hopper.bmp");
+    ASSERT_TRUE(program.Start({picture}));
+    ASSERT_TRUE(program.WaitForTitle("Lumivane - hopper.bmp"));
+    program.Keys("alt+e e");   // Edit, Enlarge/reduce
+    ASSERT_TRUE(program.WaitForWindow("Edit enlarge/reduce"));
+    ASSERT_TRUE(program.ClickIn("Edit enlarge/reduce", 90, 48));   // the width field
+    program.Keys("ctrl+a");
+    program.Type("64");
+    program.Keys("Tab Return");
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - hopper.bmp*"));
+    program.Keys("alt+f a");   // Save as, in the picture's own format
+    program.Keys("ctrl+a");
+    program.Type("small.bmp");
+    program.Keys("Return");
+    std::string saved = program.Folder() + "/small.bmp";
+    EXPECT_TRUE(WaitFor([&] { return Shell("identify -format %wx%h " + saved) == "64x128"; }, 10000))
+        << Shell("identify " + saved);
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - small.bmp")) << "saved: no change left";
+    ExpectClosesCleanly();
+}
+
 TEST_F(ProgramTest, SettingsSurviveARestartAndADamagedRecordGivesTheDefaults) {
     std::string picture = CopyOf(kHopper, "hopper.bmp");
     ASSERT_TRUE(program.Start({picture}));
@@ -107,10 +143,12 @@ TEST_F(ProgramTest, SettingsSurviveARestartAndADamagedRecordGivesTheDefaults) {
     std::string fullTitle = "Lumivane - C:" + picture;
     std::replace(fullTitle.begin(), fullTitle.end(), '/', '\\');
     EXPECT_TRUE(program.WaitForTitle(fullTitle));
+    ASSERT_TRUE(program.MoveFrame(90, 70, 700, 520));
     ExpectClosesCleanly();
 
     ASSERT_TRUE(program.Start({picture}));
     EXPECT_TRUE(program.WaitForTitle(fullTitle)) << "the preference came back from the profile";
+    EXPECT_EQ(program.FrameGeometry(), "90,70 700x520") << "the window's place came back";
     ExpectClosesCleanly();
 
     // A record one byte short, as a damaged profile may hold it.

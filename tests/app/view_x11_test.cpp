@@ -298,8 +298,7 @@ TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {
 
 // ---- Full screen ----------------------------------------------------------------------------
 
-// Needs the layer's real full screen (a maximised frame without controls fills the screen).
-TEST_F(ViewX11, DISABLED_FullScreenShowsOnlyThePictureUntilAKey) {
+TEST_F(ViewX11, FullScreenShowsOnlyThePictureUntilAKey) {
     Picture pic;
     std::string file = WritePicture(1600, 1200, &pic);
     Program prog({file});
