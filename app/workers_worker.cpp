@@ -7,13 +7,6 @@
 #include "app/workers_internal.h"
 #include "platform/cp/cp.h"
 
-// The clipboard exchange of the window-system layer is still being built: until it is linked
-// in, a copy fails cleanly with the window-system result instead of failing the link.
-#pragma weak WinOpenClipbrd
-#pragma weak WinCloseClipbrd
-#pragma weak WinEmptyClipbrd
-#pragma weak WinSetClipbrdData
-
 namespace {
 
 struct Worker {
@@ -165,11 +158,11 @@ void Display(Worker* pw, PREQUEST preq) {
 // Puts the bitmap and the block's copy on the clipboard; on failure the clipboard is left
 // empty and both stay the caller's.
 LONG FillClipboard(Worker* pw, HBITMAP hbm, PVOID pvShared, ULONG ulClipFormat) {
-    if (&WinOpenClipbrd == nullptr || !WinOpenClipbrd(pw->hab)) return ERR_PMCALL;
+    if (!WinOpenClipbrd(pw->hab)) return ERR_PMCALL;
     WinEmptyClipbrd(pw->hab);
     LONG rc = 0;
-    if (!WinSetClipbrdData(pw->hab, (ULONG)hbm, CF_BITMAP, CFI_HANDLE) ||
-        !WinSetClipbrdData(pw->hab, (ULONG)(uintptr_t)pvShared, ulClipFormat, CFI_POINTER)) {
+    if (!WinSetClipbrdData(pw->hab, hbm, CF_BITMAP, CFI_HANDLE) ||
+        !WinSetClipbrdData(pw->hab, reinterpret_cast<LHANDLE>(pvShared), ulClipFormat, CFI_POINTER)) {
         rc = ERR_PMCALL;
         WinEmptyClipbrd(pw->hab);
     }

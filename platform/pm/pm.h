@@ -273,9 +273,17 @@ LONG GpiQueryPaletteInfo(HPAL hpal, HPS hps, ULONG flOptions, ULONG ulStart, ULO
 BOOL WinOpenClipbrd(HAB hab);
 BOOL WinCloseClipbrd(HAB hab);
 BOOL WinEmptyClipbrd(HAB hab);
-BOOL WinSetClipbrdData(HAB hab, ULONG ulData, ULONG fmt, ULONG rgfFmtInfo);
-ULONG WinQueryClipbrdData(HAB hab, ULONG fmt);
+// The data word is a bitmap handle (CFI_HANDLE) or the address of a memory object
+// (CFI_POINTER); on success the clipboard takes it and frees it itself. Data read stays valid
+// until the clipboard is closed. Another program that does not answer costs a read at most a
+// few seconds (PMERR_CLIPBOARD_TIMEOUT); the offered formats are answered from what the layer
+// already knows, without asking the owner.
+BOOL WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
+LHANDLE WinQueryClipbrdData(HAB hab, ULONG fmt);
 BOOL WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
+// Not in every platform: the exact number of bytes behind the last WinQueryClipbrdData of a
+// pointer format (its memory object is rounded up to whole pages).
+BOOL PmQueryClipbrdDataLength(HAB hab, ULONG fmt, PULONG pcb);
 
 // ---- Rectangle tracking and the standard file dialog (implemented with their users) ------
 BOOL WinTrackRect(HWND hwnd, HPS hps, PTRACKINFO pti);

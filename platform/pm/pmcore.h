@@ -33,11 +33,12 @@ struct Anchor {
 
 // A message sent to a window of another thread; the sender waits until it is done.
 struct SentCall {
-    HWND hwnd;
-    ULONG msg;
-    MPARAM mp1, mp2;
+    HWND hwnd = 0;
+    ULONG msg = 0;
+    MPARAM mp1 = nullptr, mp2 = nullptr;
     MRESULT result = nullptr;
     bool done = false;
+    std::function<void()> fn;   // run instead of a message when set
 };
 
 struct Queue {
@@ -200,6 +201,13 @@ QIcon IconOfPointer(HPOINTER hptr);
 
 // ---- Queues -----------------------------------------------------------------------------
 MRESULT SendAcrossThreads(Queue* target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Hands a sent call to the thread of target and waits until it has run.
+MRESULT DeliverAndWait(Queue* target, SentCall& call);
+// Runs fn on the interface thread and waits for it, as a sent message would be.
+void RunOnInterfaceThread(const std::function<void()>& fn);
+
+// ---- Clipboard --------------------------------------------------------------------------
+void StartClipboardWatch();   // on the interface thread, once its queue exists
 
 // The Qt widget of a window of a registered class (and of frames): turns Qt's events into
 // the window's messages.

@@ -1111,6 +1111,11 @@ typedef const DLGTEMPLATE* PDLGTEMPLATE;
 #define PMERR_INV_IN_AREA 0x2094
 #define PMERR_INV_DC_TYPE 0x207A
 #define PMERR_DEV_FUNC_NOT_INSTALLED 0x3001
+#define PMERR_CLIPBOARD_NOT_OPEN 0x1040
+#define PMERR_CLIPBOARD_EMPTY 0x1041
+#define PMERR_CLIPBOARD_TIMEOUT 0x1042
+#define PMERR_CLIPBOARD_UNREADABLE 0x1043
+#define PMERR_CLIPBOARD_BUSY 0x1044
 // Print jobs (queued device contexts).
 #define PMERR_SPL_QUEUE_NOT_FOUND 0x4001        // the print server has no such queue
 #define PMERR_SPL_SERVER_NOT_AVAILABLE 0x4002   // the print server does not answer

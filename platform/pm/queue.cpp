@@ -62,7 +62,11 @@ void RunSentCalls(Queue* q) {
             call = q->sent.front();
             q->sent.pop_front();
         }
-        MRESULT r = WinSendMsg(call->hwnd, call->msg, call->mp1, call->mp2);
+        MRESULT r = nullptr;
+        if (call->fn)
+            call->fn();
+        else
+            r = WinSendMsg(call->hwnd, call->msg, call->mp1, call->mp2);
         std::lock_guard<std::mutex> g(q->lock);
         call->result = r;
         call->done = true;
@@ -153,7 +157,25 @@ bool Post(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // A message sent across threads waits until the owning thread has run it; the waiting
 // thread keeps answering messages sent to its own windows so two threads cannot deadlock.
 MRESULT SendAcrossThreads(Queue* target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    SentCall call{hwnd, msg, mp1, mp2};
+    SentCall call;
+    call.hwnd = hwnd;
+    call.msg = msg;
+    call.mp1 = mp1;
+    call.mp2 = mp2;
+    return DeliverAndWait(target, call);
+}
+
+void RunOnInterfaceThread(const std::function<void()>& fn) {
+    if (uiQueue == nullptr || OnInterfaceThread()) {
+        fn();
+        return;
+    }
+    SentCall call;
+    call.fn = fn;
+    DeliverAndWait(uiQueue, call);
+}
+
+MRESULT DeliverAndWait(Queue* target, SentCall& call) {
     {
         std::lock_guard<std::mutex> g(target->lock);
         target->sent.push_back(&call);
@@ -200,6 +222,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
     if (q->ui) {
         if (uiDispatcher == nullptr) uiDispatcher = new Dispatcher;
         uiQueue = q;
+        StartClipboardWatch();
     }
     return q->handle;
 }
