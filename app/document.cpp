@@ -8,8 +8,6 @@
 #include "platform/cp/cp.h"
 #include "runtime/runtime.h"
 
-#pragma weak WinFileDlg
-
 namespace {
 void EnableFullScreenItem(PWINDATA pw, BOOL fEnable) {
     WinSendMsg(pw->hwndSysMenu, MM_SETITEMATTR, MPFROM2SHORT(IDM_FULLSCREEN, TRUE),
@@ -70,8 +68,7 @@ BOOL AlternativeFileDialog(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName) {
 }  // namespace
 
 BOOL AskFileName(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName) {
-    // Until the layer has the system's dialog, the utility library's serves for both.
-    if (pw->fAltDialogs || !WinFileDlg) return AlternativeFileDialog(hwnd, pw, fSave, pszName);
+    if (pw->fAltDialogs) return AlternativeFileDialog(hwnd, pw, fSave, pszName);
     return StandardFileDialog(hwnd, fSave, pszName);
 }
 

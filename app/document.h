@@ -23,8 +23,8 @@ void DocResize(HWND hwnd, PWINDATA pw);
 void DocPalette(HWND hwnd, PWINDATA pw);
 void DocPreferences(HWND hwnd, PWINDATA pw);
 
-// A file dialog for opening (fSave FALSE) or saving, the system's or, with the alternative
-// dialogs preference, the utility library's; TRUE with the chosen name in pszName
+// A file dialog for opening (fSave FALSE) or saving: the system's, or with the alternative
+// dialogs preference the utility library's; TRUE with the chosen name in pszName
 // (CCHMAXPATH bytes), which also gives the initial folder and name or mask.
 BOOL AskFileName(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName);
 // Replaces the last component of a path with "*".
