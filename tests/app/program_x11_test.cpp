@@ -229,6 +229,9 @@ TEST_F(ProgramTest, ClosingWhileTheWorkerIsBusyEndsInOrder) {
     program.Keys("alt+c d");   // Convert, Dither
     program.Keys("alt+c c");   // Convert, Color: a long dithered conversion on the worker
     ExpectClosesCleanly();
-    std::string log = Shell("cat " + LogFilePath(LUMIVANE_PROGRAM));
+    std::string logPath = LogFilePath(LUMIVANE_PROGRAM);
+    std::string log = Shell("cat " + logPath);
     EXPECT_EQ(log.rfind("LUMIVANE  1.00    ", 0), 0u) << log;
+    EXPECT_NE(log.find("MORLANE2"), std::string::npos) << log;
+    std::remove(logPath.c_str());
 }

@@ -10,20 +10,6 @@
 namespace {
 using namespace viewx11;
 
-// A PPM of 8 bits a channel as an image.
-Image ParsePPM(const std::vector<uint8_t>& b) {
-    Image img;
-    int maxval = 0, consumed = 0;
-    if (b.size() < 16 || sscanf(reinterpret_cast<const char*>(b.data()), "P6 %d %d %d%n", &img.w, &img.h, &maxval, &consumed) != 3 ||
-        maxval != 255)
-        return Image{};
-    size_t off = (size_t)consumed + 1;
-    if (b.size() < off + (size_t)img.w * img.h * 3) return Image{};
-    for (size_t i = 0; i < (size_t)img.w * img.h; ++i)
-        img.px.push_back((uint32_t)b[off + 3 * i] << 16 | (uint32_t)b[off + 3 * i + 1] << 8 | b[off + 3 * i + 2]);
-    return img;
-}
-
 std::string Targets() {
     std::vector<uint8_t> out = CommandOutput("timeout 5 xclip -selection clipboard -o -t TARGETS 2>/dev/null");
     return std::string(out.begin(), out.end());
@@ -82,15 +68,10 @@ TEST_F(ViewX11, TrueColourPasteIsReducedCloseToIt) {
     ASSERT_EQ(peer.w, 1000);
     std::set<uint32_t> wantColours(want.px.begin(), want.px.end());
     ASSERT_GT(wantColours.size(), 10000u);
-    Picture pic;
-    std::string file = WritePicture(1600, 1200, &pic);
     Xclip owner(png);
-    Program prog({file});
-    std::string win = prog.Window();
-    ASSERT_FALSE(win.empty());
-    std::optional<Rect> client;
-    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (client = LocateTopLeft(img, pic)).has_value(); }));
-    const Rect rc = *client;
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    const Rect rc = started.client;
     Xdo("key shift+Insert");
     // The error per channel of a picture against the plasma over the client's part.
     auto rmsOf = [&](const Image& g, int x0, int y0, std::set<uint32_t>* colours) {
@@ -108,7 +89,7 @@ TEST_F(ViewX11, TrueColourPasteIsReducedCloseToIt) {
     };
     double rms = 0;
     std::set<uint32_t> shown;
-    bool pasted = WaitUntil(win, [&](const Image& g) {   // done once the client holds the paste
+    bool pasted = WaitUntil(started.win, [&](const Image& g) {   // done once the client holds the paste
         shown.clear();
         return (rms = rmsOf(g, rc.x, rc.y, &shown)) < 12;
     });
@@ -151,13 +132,10 @@ TEST_F(ViewX11, HungClipboardOwnerLeavesTheWindowAnswering) {
 // widens it by two steps of 4 pels and lowers its bottom edge by one: the new picture is that
 // 72 x 68 part of the old one.
 TEST_F(ViewX11, CropPlacedWithTheKeyboard) {
-    Picture pic;
-    std::string file = WritePicture(1600, 1200, &pic);
-    Program prog({file});
-    std::string win = prog.Window();
-    ASSERT_FALSE(win.empty());
-    std::optional<Rect> client;
-    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (client = LocateTopLeft(img, pic)).has_value(); }));
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    const Picture& pic = started.pic;
+    const Rect* client = &started.client;
     Xdo("key alt+e o");   // Edit, Crop
     usleep(300000);
     Xdo("key Return");
@@ -170,9 +148,9 @@ TEST_F(ViewX11, CropPlacedWithTheKeyboard) {
     crop.h = 68;
     for (int y = 0; y < crop.h; ++y)
         for (int x = 0; x < crop.w; ++x) crop.px.push_back(pic.At(xPic + x, yPicTop + y));
-    EXPECT_TRUE(WaitUntil(win, [&](const Image& img) {
+    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) {
         std::optional<Rect> r = LocateTopLeft(img, crop);
-        return r && r->w == crop.w && r->h == crop.h && Shows(img, Rect{r->x, r->y, crop.w, crop.h}, crop, 0, 0);
+        return r && r->w == crop.w && r->h == crop.h && FindWhole(img, crop);
     })) << "the window does not show the 72 x 68 crop";
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,9 +31,8 @@ struct Image {
     uint32_t At(int x, int y) const { return px[(size_t)y * w + x]; }
 };
 
-// The grab as a binary PPM; empty when the window cannot be read.
-inline Image Grab(const std::string& window) {
-    std::vector<uint8_t> b = CommandOutput("import -window " + window + " -depth 8 ppm:- 2>/dev/null");
+// A binary PPM of 8 bits a channel as an image; empty when it is not one.
+inline Image ParsePPM(const std::vector<uint8_t>& b) {
     Image img;
     int maxval = 0, consumed = 0;
     if (b.size() < 16 || sscanf(reinterpret_cast<const char*>(b.data()), "P6 %d %d %d%n", &img.w, &img.h, &maxval, &consumed) != 3 ||
@@ -44,6 +44,11 @@ inline Image Grab(const std::string& window) {
     for (size_t i = 0; i < img.px.size(); ++i)
         img.px[i] = (uint32_t)b[off + 3 * i] << 16 | (uint32_t)b[off + 3 * i + 1] << 8 | b[off + 3 * i + 2];
     return img;
+}
+
+// The grab of a window (or "root"); empty when the window cannot be read.
+inline Image Grab(const std::string& window) {
+    return ParsePPM(CommandOutput("import -window " + window + " -depth 8 ppm:- 2>/dev/null"));
 }
 
 inline void Xdo(const std::string& args) { CommandOutput("xdotool " + args + " 2>/dev/null"); }
@@ -108,6 +113,14 @@ inline std::optional<Rect> LocateTopLeft(const Image& g, const Picture& p) {
             return r;
         }
     return std::nullopt;
+}
+
+// Where the grab shows the whole picture, pel for pel.
+inline std::optional<Rect> FindWhole(const Image& g, const Picture& p) {
+    if (p.w > g.w || p.h > g.h) return std::nullopt;
+    std::optional<Rect> r = LocateTopLeft(g, p);
+    if (!r || !Shows(g, Rect{r->x, r->y, p.w, p.h}, p, 0, 0)) return std::nullopt;
+    return Rect{r->x, r->y, p.w, p.h};
 }
 
 // The program under test, started with a profile of its own and stopped at the end.
@@ -186,6 +199,25 @@ protected:
         *p = PictureOf(pbmd);
         DosFreeMem(pbmd);
         return file;
+    }
+
+    // The program started on a test picture larger than its window, and the client area,
+    // found by the picture's top-left corner.
+    struct Started {
+        Picture pic;
+        std::unique_ptr<Program> prog;
+        std::string win;
+        Rect client{};
+    };
+    bool StartOn(ULONG cx, ULONG cy, Started* ps) {
+        ps->prog = std::make_unique<Program>(std::vector<std::string>{WritePicture(cx, cy, &ps->pic)});
+        ps->win = ps->prog->Window();
+        std::optional<Rect> client;
+        if (ps->win.empty() ||
+            !WaitUntil(ps->win, [&](const Image& img) { return (client = LocateTopLeft(img, ps->pic)).has_value(); }))
+            return false;
+        ps->client = *client;
+        return true;
     }
 };
 

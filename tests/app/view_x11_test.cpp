@@ -13,17 +13,12 @@ using namespace viewx11;
 // ---- At its own size, scrolled by lines, pages and the wheel -------------------------------
 
 TEST_F(ViewX11, OwnSizeAndScrolling) {
-    Picture pic;
-    std::string file = WritePicture(1600, 1200, &pic);
-    Program prog({file});
-    std::string win = prog.Window();
-    ASSERT_FALSE(win.empty()) << "no window";
-    Image g;
-    std::optional<Rect> client;
-    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (client = LocateTopLeft(img, pic)).has_value(); }, &g))
-        << "the picture's top-left corner is not shown";
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started)) << "the picture's top-left corner is not shown";
+    const Picture& pic = started.pic;
+    const std::string& win = started.win;
     // At 100 % every client pel is one picture pel: the whole client shows the top-left part.
-    const Rect rc = *client;
+    const Rect rc = started.client;
     ASSERT_GT(rc.w, 200);
     ASSERT_GT(rc.h, 200);
     ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return Shows(img, rc, pic, 0, 0); }));
@@ -91,11 +86,9 @@ TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {
                 if (RESIZEBITMAP(pbmd, &pbmdScaled, 800 * z / 100, 600 * z / 100) != 0) continue;
                 Picture scaled = PictureOf(pbmdScaled);
                 DosFreeMem(pbmdScaled);
-                if (scaled.w > img.w || scaled.h > img.h) continue;
-                std::optional<Rect> r = LocateTopLeft(img, scaled);
-                if (r && Shows(img, Rect{r->x, r->y, scaled.w, scaled.h}, scaled, 0, 0)) {
+                if (std::optional<Rect> r = FindWhole(img, scaled)) {
                     found = z;
-                    at = Rect{r->x, r->y, scaled.w, scaled.h};
+                    at = *r;
                     return true;
                 }
             }
@@ -117,19 +110,16 @@ TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {
 // ---- Full screen ----------------------------------------------------------------------------
 
 TEST_F(ViewX11, FullScreenShowsOnlyThePictureUntilAKey) {
-    Picture pic;
-    std::string file = WritePicture(1600, 1200, &pic);
-    Program prog({file});
-    std::string win = prog.Window();
-    ASSERT_FALSE(win.empty());
-    std::optional<Rect> client;
-    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (client = LocateTopLeft(img, pic)).has_value(); }));
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    const Picture& pic = started.pic;
+    const Rect* client = &started.client;
     Xdo("key ctrl+f");
     Image root;
     EXPECT_TRUE(WaitUntil("root", [&](const Image& img) { return Shows(img, Rect{0, 0, img.w, img.h}, pic, 0, 0); }, &root))
         << "the screen is not the picture's top-left part";
     Xdo("key space");
-    EXPECT_TRUE(WaitUntil(win, [&](const Image& img) { return Shows(img, *client, pic, 0, 0) && img.w < root.w; }))
+    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) { return Shows(img, *client, pic, 0, 0) && img.w < root.w; }))
         << "the window did not come back as it was";
 }
 
@@ -171,12 +161,9 @@ TEST_F(ViewX11, LogoAtStartScaledAndCentred) {
     Rect at{};
     ASSERT_TRUE(WaitUntil(win, [&](const Image& img) {
         for (int n = 1; n <= 25; ++n) {
-            Picture big = Enlarged(logo, n);
-            if (big.w > img.w || big.h > img.h) break;
-            std::optional<Rect> r = LocateTopLeft(img, big);
-            if (r && Shows(img, Rect{r->x, r->y, big.w, big.h}, big, 0, 0)) {
+            if (std::optional<Rect> r = FindWhole(img, Enlarged(logo, n))) {
                 found = n;
-                at = Rect{r->x, r->y, big.w, big.h};
+                at = *r;
                 return true;
             }
         }
