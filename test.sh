@@ -31,4 +31,7 @@ sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-rec
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_WITH_QT=OFF -DLUMIVANE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$(nproc)"
+# The leak checker cannot run under ptrace, so the case that traces the converter with strace
+# runs only in the pass above.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$(nproc)" \
+  -E '^ConvertTool[.]TheFileAndThenItsFolderAreFlushed$'
