@@ -28,7 +28,3 @@ void RunBeside(const std::function<void()>& fn) {
 }
 
 }  // namespace pm
-
-extern "C" void PmRunBeside(void (*pfn)(void*), void* arg) {
-    pm::RunBeside([=] { pfn(arg); });
-}

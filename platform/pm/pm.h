@@ -284,11 +284,6 @@ BOOL WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
 // Not in every platform: the exact number of bytes behind the last WinQueryClipbrdData of a
 // pointer format (its memory object is rounded up to whole pages).
 BOOL PmQueryClipbrdDataLength(HAB hab, ULONG fmt, PULONG pcb);
-// Not in every platform: runs pfn(arg) on a thread of its own and returns when it is done.
-// Called on the interface thread, its windows keep painting and its posted and sent messages
-// keep running meanwhile; input waits, so that no command starts in the middle of the
-// caller's. For work that the caller must wait for but that may take long.
-void PmRunBeside(void (*pfn)(void*), void* arg);
 
 // ---- Rectangle tracking and the standard file dialog (implemented with their users) ------
 BOOL WinTrackRect(HWND hwnd, HPS hps, PTRACKINFO pti);

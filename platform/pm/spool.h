@@ -1,5 +1,8 @@
 // Internal: the short queue names of the system profile, and print jobs on the print server.
 #pragma once
+#include <cups/cups.h>
+
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +20,28 @@ std::string QueueShortName(const std::string& host, const std::vector<std::strin
 
 struct PageGeometry;
 struct DocumentSink;
+
+// Seconds to wait for the print server's answer to a question, and for its progress with a job.
+constexpr double kServerQuerySeconds = 5.0;
+constexpr double kServerJobSeconds = 60.0;
+
+// A connection to the print server, closed when it goes out of scope. Its requests give up once
+// the given seconds have passed since it was made, so that a server that is stuck fails the call
+// instead of holding the thread (one that is not running fails at once).
+class ServerConnection {
+public:
+    explicit ServerConnection(double cSeconds);
+    ~ServerConnection() { Close(); }
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+    void Close();
+    operator http_t*() const { return http_; }
+
+private:
+    static int KeepWaiting(http_t*, void* pvConnection);
+    std::chrono::steady_clock::time_point deadline_;
+    http_t* http_;
+};
 
 // The print server's name of a system-profile queue name (the name itself when the profile does
 // not know it).

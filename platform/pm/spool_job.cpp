@@ -12,31 +12,8 @@ namespace pm {
 
 namespace {
 constexpr int kConnectMilliseconds = 5000;
-constexpr double kReplySeconds = 20.0;
+constexpr double kWaitSeconds = 0.25;   // how often a wait for the server looks at the clock
 constexpr LONG kMinDpi = 72, kMaxDpi = 1200;
-
-int GiveUp(http_t*, void*) { return 0; }
-
-// A connection to the print server, closed when it goes out of scope.
-class Connection {
-public:
-    Connection()
-        : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMilliseconds,
-                             nullptr)) {
-        if (http_) httpSetTimeout(http_, kReplySeconds, GiveUp, nullptr);
-    }
-    ~Connection() { Close(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    void Close() {
-        if (http_) httpClose(http_);
-        http_ = nullptr;
-    }
-    operator http_t*() const { return http_; }
-
-private:
-    http_t* http_;
-};
 
 ERRORID Fail(ERRORID err) {
     SetError(err);
@@ -130,10 +107,27 @@ int CreateJob(http_t* http, const std::string& queue, const std::string& title, 
 
 // A job that did not get its whole document must not print what it got.
 void CancelJob(const std::string& queue, int job) {
-    Connection http;
+    ServerConnection http(kServerQuerySeconds);
     if (http) cupsCancelJob2(http, queue.c_str(), job, 0);
 }
 }  // namespace
+
+ServerConnection::ServerConnection(double cSeconds)
+    : deadline_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(cSeconds))),
+      http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMilliseconds,
+                         nullptr)) {
+    if (http_) httpSetTimeout(http_, kWaitSeconds, KeepWaiting, this);
+}
+
+int ServerConnection::KeepWaiting(http_t*, void* pvConnection) {
+    return std::chrono::steady_clock::now() < static_cast<ServerConnection*>(pvConnection)->deadline_ ? 1 : 0;
+}
+
+void ServerConnection::Close() {
+    if (http_) httpClose(http_);
+    http_ = nullptr;
+}
 
 std::string HostQueueName(PCSZ pszQueue) {
     char host[256];
@@ -141,7 +135,7 @@ std::string HostQueueName(PCSZ pszQueue) {
 }
 
 ERRORID QueryQueuePage(const std::string& queue, PageGeometry* page) {
-    Connection http;
+    ServerConnection http(kServerQuerySeconds);
     if (!http) return Fail(PMERR_SPL_SERVER_NOT_AVAILABLE);
     static const char* const kAttributes[] = {"media-col-default", "media-default", "printer-resolution-default",
                                               "color-supported", "printer-is-accepting-jobs"};
@@ -166,7 +160,7 @@ ERRORID QueryQueuePage(const std::string& queue, PageGeometry* page) {
 
 ERRORID SubmitDocument(const std::string& queue, const std::string& title, bool color,
                        const std::function<bool(DocumentSink&)>& write, int* pJobId) {
-    Connection http;
+    ServerConnection http(kServerJobSeconds);
     if (!http) return Fail(PMERR_SPL_SERVER_NOT_AVAILABLE);
     const int job = CreateJob(http, queue, title, color);
     if (job == 0) return Fail(ErrorOf(cupsLastError()));

@@ -73,7 +73,7 @@ TEST(ClipboardPlacement, WindowPelsBecomePicturePixelsAtTheZoom) {
         w.lZoom = c.lZoom;
         w.xScroll = c.xScroll;
         w.yScroll = c.yScroll;
-        RECTL r = PlacementToPicture(&w, c.rclWindow);
+        RECTL r = PictureRectOf(&w, c.rclWindow);
         EXPECT_EQ(r.xLeft, c.rclPicture.xLeft) << c.lZoom;
         EXPECT_EQ(r.yBottom, c.rclPicture.yBottom) << c.lZoom;
         EXPECT_EQ(r.xRight, c.rclPicture.xRight) << c.lZoom;

@@ -113,6 +113,33 @@ bool WaitFor(const std::function<bool()>& condition, int cMilliseconds) {
     return condition();
 }
 
+ClipboardOffer::ClipboardOffer(const std::string& path, const std::string& mimeType) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        int fdNull = open("/dev/null", O_RDWR);
+        dup2(fdNull, 1);
+        dup2(fdNull, 2);
+        execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", mimeType.c_str(), "-i", path.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+ClipboardOffer::~ClipboardOffer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+bool ClipboardOffer::Offered() {
+    return pid_ > 0 && WaitFor([] { return Shell("xclip -o -selection clipboard -t TARGETS").find("image/") != std::string::npos; }, 5000);
+}
+
+bool ClipboardToFile(const std::string& mimeType, const std::string& path) {
+    return std::system(("timeout 5 xclip -o -selection clipboard -t " + Quote(mimeType) + " > " + Quote(path) +
+                        " 2>/dev/null && test -s " + Quote(path)).c_str()) == 0;
+}
+
 bool XServerAvailable() {
     const char* pszDisplay = getenv("DISPLAY");
     if (pszDisplay == nullptr || *pszDisplay == '\0') return false;
@@ -124,12 +151,26 @@ ProgramUnderTest::ProgramUnderTest() {
     if (mkdtemp(pattern.data()) == nullptr) return;
     folder_ = pattern;
     for (const char* sub : {"/config", "/state", "/run"}) mkdir((folder_ + sub).c_str(), 0700);
+    // An X server resets when its last client goes, and refuses connections meanwhile: a
+    // program started just after the previous one ended could find no display.
+    pidKeeper_ = fork();
+    if (pidKeeper_ == 0) {
+        int fdNull = open("/dev/null", O_RDWR);
+        dup2(fdNull, 1);
+        dup2(fdNull, 2);
+        execlp("xprop", "xprop", "-root", "-spy", "_NET_ACTIVE_WINDOW", static_cast<char*>(nullptr));
+        _exit(127);
+    }
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
     if (Running()) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
+    }
+    if (pidKeeper_ > 0) {
+        kill(pidKeeper_, SIGTERM);
+        waitpid(pidKeeper_, nullptr, 0);
     }
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }

@@ -65,10 +65,24 @@ private:
     // The first shown window of the program whose name matches, other than one named notNamed.
     std::string WindowNamed(const std::string& pattern, const std::string& notNamed = {});
     std::string folder_;
+    pid_t pidKeeper_ = -1;   // holds a connection, so the X server never resets between two starts
     pid_t pid_ = -1;
     int status_ = 0;
     std::string window_;
 };
+
+// A picture offered on the clipboard by another program (xclip) while the object lives.
+class ClipboardOffer {
+public:
+    ClipboardOffer(const std::string& path, const std::string& mimeType);
+    ~ClipboardOffer();
+    bool Offered();   // xclip owns the clipboard now
+
+private:
+    pid_t pid_ = -1;
+};
+// What the clipboard holds in that type, written to a file; false when it holds nothing such.
+bool ClipboardToFile(const std::string& mimeType, const std::string& path);
 
 // True when an X server answers on DISPLAY and xdotool is installed.
 bool XServerAvailable();

@@ -207,39 +207,61 @@ TEST(PrintJob, QueueRemovedAfterTheDialogFailsWithItsReason) {
     EXPECT_LT(f.seconds, 5.0);
 }
 
-// A server that stopped leaves a socket that nobody answers.
-class StoppedServer {
+// The print server as this thread sees it until the object goes: one that stopped leaves a
+// socket that nobody answers; one that is stuck takes the connection and never answers.
+class BrokenServer {
 public:
-    StoppedServer() : path_(testing::TempDir() + "stopped-cups.sock") {
+    enum Kind { kStopped, kStuck };
+    explicit BrokenServer(Kind kind) : path_(testing::TempDir() + "broken-cups.sock") {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
         unlink(path_.c_str());
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        close(fd);
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        if (kind == kStuck) {
+            listen(fd_, 16);
+        } else {
+            close(fd_);
+            fd_ = -1;
+        }
         cupsSetServer(path_.c_str());
     }
-    ~StoppedServer() {
+    ~BrokenServer() {
         cupsSetServer(nullptr);
+        if (fd_ >= 0) close(fd_);
         unlink(path_.c_str());
         PrfRefreshPrintQueues();
     }
 
 private:
     std::string path_;
+    int fd_;
 };
 
 TEST(PrintJob, StoppedServerFailsWithItsReason) {
     ASSERT_TRUE(ServerAnswers()) << "the test command starts a print server (CUPS_SERVER)";
     for (bool fProfileRebuilt : {false, true}) {
         PrfRefreshPrintQueues();   // the dialog listed the queues while the server ran
-        StoppedServer stopped;
+        BrokenServer stopped(BrokenServer::kStopped);
         if (fProfileRebuilt) PrfRefreshPrintQueues();
         const Failure f = PrintAndFail(kPdfQueue);
         EXPECT_EQ(f.rc, ERR_PMCALL) << fProfileRebuilt;
         EXPECT_EQ(f.err, PMERR_SPL_SERVER_NOT_AVAILABLE) << fProfileRebuilt;
         EXPECT_LT(f.seconds, 5.0) << fProfileRebuilt;
     }
+}
+
+TEST(PrintJob, StuckServerFailsInTime) {
+    ASSERT_TRUE(ServerAnswers()) << "the test command starts a print server (CUPS_SERVER)";
+    PrfRefreshPrintQueues();
+    BrokenServer stuck(BrokenServer::kStuck);
+    const Failure f = PrintAndFail(kPdfQueue);
+    EXPECT_EQ(f.rc, ERR_PMCALL);
+    EXPECT_EQ(f.err, PMERR_SPL_SERVER_NOT_AVAILABLE);
+    EXPECT_LT(f.seconds, 2 * pm::kServerQuerySeconds + 2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PrfRefreshPrintQueues(), TRUE) << "listing the queues gives up too";
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), pm::kServerQuerySeconds + 2);
 }
 }  // namespace
