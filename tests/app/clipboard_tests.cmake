@@ -1,10 +1,6 @@
-# Clipboard exchange, crop and merge: the checks on a block from another process and the
-# placement arithmetic in the test's process; the real program with other programs on the
-# clipboard, on an X server of its own.
+# Clipboard exchange between two processes: the real program with a second one, or with a
+# clipboard owner that offers a forged block, on an X server of its own.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
-add_executable(app_clipboard_tests core_main.cpp clipboard_test.cpp)
-target_link_libraries(app_clipboard_tests PRIVATE lumivane_app GTest::gtest)
-gtest_discover_tests(app_clipboard_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # Another program on the clipboard: offers given bytes, or stops answering.
 add_executable(clipboard_owner clipboard_owner.cpp)

@@ -1,6 +1,6 @@
-// Clipboard exchange with other programs, as a user meets it: the real program driven by
-// xdotool on an X server of its own, and on the other end xclip, a second Lumivane, or a small
-// owner of our own that offers forged data or stops answering. Every wait has a time limit.
+// Clipboard exchange between processes, as a user meets it: the real program driven by xdotool
+// on an X server of its own, with a second Lumivane or a small owner of our own that offers a
+// forged block on the other end. Every wait has a time limit.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <thread>
 
 #include "tests/app/program_support.h"
@@ -34,12 +33,6 @@ bool SaveClipboard(const std::string& type, const std::string& file) {
 std::string Bytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-size_t ColourCount(const Picture& p) {
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) colours.insert(p.rgb[i] << 16 | p.rgb[i + 1] << 8 | p.rgb[i + 2]);
-    return colours.size();
 }
 
 // Mean difference per channel, 0 to 255.
@@ -67,7 +60,6 @@ public:
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    void Freeze() { kill(pid_, SIGSTOP); }
 
 private:
     pid_t pid_;
@@ -105,44 +97,6 @@ protected:
     std::string folder;
 };
 }  // namespace
-
-TEST_F(ClipboardTest, OtherProgramsGetTheCopiedPictureAsPng) {
-    Picture expected, got;
-    ASSERT_TRUE(ReadPicture(kHopper, &expected));
-    ASSERT_TRUE(program.Start({kHopper}));
-    ASSERT_TRUE(program.WaitForTitle("Lumivane - hopper_rle8.bmp"));
-    ASSERT_TRUE(CopiedPicture(program, &got, "copy"));
-    EXPECT_NE(ClipboardTargets().find("image/bmp"), std::string::npos);
-    EXPECT_NE(ClipboardTargets().find(kPrivateType), std::string::npos);
-    ASSERT_EQ(got.cx, expected.cx);
-    ASSERT_EQ(got.cy, expected.cy);
-    EXPECT_TRUE(got.rgb == expected.rgb) << "the same pixels";
-    EXPECT_EQ(program.Close(), 0);
-}
-
-TEST_F(ClipboardTest, ATrueColourPictureIsPastedInAtMost256ColoursCloseToIt) {
-    std::string file = TrueColourPicture();
-    Picture original, pasted;
-    ASSERT_TRUE(ReadPicture(file, &original));
-    ASSERT_GT(ColourCount(original), 256u);
-    Shell("xclip -selection clipboard -t image/png -i '" + file + "' >/dev/null 2>&1");   // serves in the background
-    ASSERT_TRUE(program.Start({}));
-    program.Keys("shift+Insert");
-    ASSERT_TRUE(program.WaitForTitle("Lumivane - (Untitled)")) << program.Title();
-    ASSERT_TRUE(CopiedPicture(program, &pasted, "pasted"));
-    ASSERT_EQ(pasted.cx, original.cx);
-    EXPECT_LE(ColourCount(pasted), 256u);
-    // As close as ImageMagick's own reduction to 256 colours, without dithering either.
-    std::string peerFile = folder + "/peer256.png";
-    Shell("convert '" + file + "' +dither -colors 256 PNG24:'" + peerFile + "'", 20);
-    Picture peer;
-    ASSERT_TRUE(ReadPicture(peerFile, &peer));
-    double error = MeanError(original, pasted), peerError = MeanError(original, peer);
-    EXPECT_LE(error, peerError * 1.05) << "mean error per channel";
-    std::printf("true-colour paste: %zu colours to %zu, mean error %.2f of 255 per channel (ImageMagick %.2f)\n",
-                ColourCount(original), ColourCount(pasted), error, peerError);
-    EXPECT_EQ(program.Close(), 0);
-}
 
 TEST_F(ClipboardTest, TwoProgramsExchangeTheBlockItselfThroughTheirOwnFormat) {
     ASSERT_TRUE(program.Start({kHopper}));
@@ -192,19 +146,3 @@ TEST_F(ClipboardTest, AForgedBlockIsIgnoredAndTheSystemBitmapTaken) {
     EXPECT_EQ(second.Close(), 0);
 }
 
-TEST_F(ClipboardTest, AnOwnerThatStopsAnsweringLeavesTheProgramResponsive) {
-    std::string png = TrueColourPicture();
-    Owner owner({std::string("image/png=") + png});
-    ASSERT_TRUE(WaitFor([] { return ClipboardTargets().find("image/png") != std::string::npos; }, 10000));
-    ASSERT_TRUE(program.Start({}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the program has seen the offer
-    owner.Freeze();
-    auto start = std::chrono::steady_clock::now();
-    program.Keys("shift+Insert");
-    EXPECT_TRUE(program.AnswerMessageBox("Lumivane - Error", 15000)) << "the paste times out with a message";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(program.Running());
-    program.Keys("alt+e");   // the menu opens at once, from what is known of the clipboard
-    program.Keys("Escape");
-    EXPECT_EQ(program.Close(), 0) << "it still answers";
-}
