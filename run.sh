@@ -1,15 +1,8 @@
 #!/usr/bin/env bash
-# Installs what Lumivane needs, builds it and starts it. Arguments go to the program.
+# Installs what Lumivane needs, builds it and starts it. Arguments go to the program, so
+# `./run.sh picture.gif` opens that picture (names are taken from the folder you are in).
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
-cd "$top"
-scripts/deps.sh build
-scripts/build.sh build
-if [ -x build/app/lumivane ]; then
-  exec build/app/lumivane "$@"
-fi
-# The window program is not built yet: show the version lines of the modules that are.
-if [ -x build/tools/lumivane-versions ]; then
-  exec build/tools/lumivane-versions
-fi
-exec build/tools/lumivane-convert --version
+"$top/scripts/deps.sh" build
+"$top/scripts/build.sh" build >/dev/null
+exec "$top/build/app/lumivane" "$@"

@@ -42,6 +42,11 @@
 #define BITMAPDATA_HEADER_SIZE 65536
 #define BITMAPDATA_HEADER_PAGE 4096
 
+// The largest picture the library makes, in pixels (16384 x 16384): a block for more is refused
+// with ERROR_NOT_ENOUGH_MEMORY (8) before anything is allocated, by the readers and by every
+// operation that makes a block, so that a small file cannot claim gigabytes.
+#define BITMAP_MAX_PIXELS (1ull << 28)
+
 #pragma pack(push, 1)
 struct BITMAPDATAHEADER {
     ULONG cbSize;                  // 65536 + bmp2.cbImage
@@ -113,5 +118,15 @@ void FILLFORMATLIST(HWND hwndListBox, ULONG flMask);
 
 LONG LOADBITMAP(HAB hab, PBITMAPDATAHEADER pbmd, HBITMAP* phbm);
 LONG UNLOADBITMAP(HAB hab, HBITMAP hbm, PBITMAPDATAHEADER* ppbmdNew);
+
+// Prints the picture as one job on the print queue pszQueue, the job titled pszComment: centred,
+// covering lArea percent of the page with lBorder percent kept free on each side; in colour, or
+// as a dithered black-and-white picture at a third (bResolution 0), half (1) or all (2) of the
+// device resolution, with grey levels from the weights (hundredths) and brightness (50 neutral),
+// sharpened when asked. Returns 0 once the print server has the job, ERR_PMCALL when the queue,
+// the server or a device call fails (the window system's error information says why), or
+// RESIZEBITMAP's code. The picture is only read.
+LONG PRINTBITMAP(HAB hab, PBITMAPDATAHEADER pbmd, PCSZ pszQueue, PCSZ pszComment, BYTE bResolution, LONG lBorder,
+                 LONG lArea, LONG lRed, LONG lGreen, LONG lBlue, LONG lBrightness, BOOL fSharpen, BOOL fColor);
 
 }  // extern "C"

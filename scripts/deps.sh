@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a group of tasks needs: build, test, peers (benchmarks), fuzz.
+# Installs the Debian packages a group of tasks needs: build, test, peers (benchmarks), viewers
+# (the picture viewers the view benchmarks compare with), fuzz.
 # Quick when everything is there already: apt-get runs only for what is missing.
 set -euo pipefail
 
-packages_build="g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libcups2-dev fonts-dejavu-core"
-packages_test="desktop-file-utils shared-mime-info xvfb xauth x11-utils xclip xdotool cups printer-driver-cups-pdf poppler-utils imagemagick python3-pil libtiff-tools netpbm giflib-tools"
+packages_build="g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libxcb1-dev libcups2-dev fonts-dejavu-core"
+packages_test="desktop-file-utils shared-mime-info xvfb xauth x11-utils xclip xdotool openbox cups printer-driver-cups-pdf poppler-utils imagemagick python3-pil libtiff-tools netpbm giflib-tools strace"
 packages_peers="imagemagick graphicsmagick libvips-tools netpbm libtiff-tools giflib-tools python3-pil hyperfine"
+packages_viewers="feh nsxiv qimgv qt5-image-formats-plugins xvfb xdotool imagemagick python3-pil"
 packages_fuzz="clang libclang-rt-14-dev"
+# Print jobs deflate their pictures with zlib.
+packages_build="$packages_build zlib1g-dev"
 
 wanted=""
 for group in "$@"; do

@@ -1,21 +1,24 @@
 // The library's load and unload routine and its version line. The library registers its
-// resources (the file dialogs' templates join them) when it is loaded and keeps the handle.
+// resources (the file dialogs' templates) when it is loaded and keeps the handle.
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/cp/cp.h"
+#include "utility/filedlg.h"
 #include "utility/services.h"
 
 namespace {
 constexpr char kModuleName[] = "MORLANE1";
-constexpr char kVersion[] = "1.00";
+constexpr char kVersion[] = LUMIVANE_VERSION_TEXT;
 constexpr char kBuildDate[] = "Sep 22 1992";
 
 HMODULE hmodMorlane1 = 0;
 
 __attribute__((constructor)) void LoadMorlane1() {
     HMODULE hmod = 0;
-    if (CpRegisterModule(kModuleName, nullptr, 0, &hmod) == NO_ERROR) MORLANE1INITTERM(hmod, 0);
+    ULONG cResources = 0;
+    const CPRESOURCE* paResources = Morlane1Resources(&cResources);
+    if (CpRegisterModule(kModuleName, paResources, cResources, &hmod) == NO_ERROR) MORLANE1INITTERM(hmod, 0);
 }
 
 __attribute__((destructor)) void UnloadMorlane1() { MORLANE1INITTERM(0, 1); }

@@ -1,9 +1,8 @@
 // Dialog 350, Preferences: which file dialogs the program uses and what the title shows.
 #include <cstddef>
 
-#include "app/dialogs/dialogs.h"
+#include "app/dialogs/dlgcommon.h"
 #include "resources/ids.h"
-#include "utility/morlane1.h"
 
 namespace {
 // The dialog is reused: every button of a group is set, not only the one to check.
@@ -24,30 +23,15 @@ void StoreFields(HWND hwnd, PREFSDATA* pp) {
     pp->fNoName = pp->fFullPath || WinQueryButtonCheckstate(hwnd, IDC_PREF_FILENAME) ? 0 : 1;
 }
 
-// About to be shown: placed on the owner; once shown: active with the focus on OK.
-MRESULT Showing(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_ADJUSTWINDOWPOS && (static_cast<PSWP>(mp1)->fl & SWP_SHOW) && !WinIsWindowVisible(hwnd))
-        CENTREWINDOWONOWNER(hwnd);
-    if (msg == WM_SHOW && SHORT1FROMMP(mp1)) {
-        WinSetActiveWindow(HWND_DESKTOP, hwnd);
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_OK));
-    }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
 }  // namespace
 
 extern "C" MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case UM_SETDATA: LoadFields(hwnd, static_cast<const PREFSDATA*>(mp1)); return nullptr;
     case UM_QUERYDATA: StoreFields(hwnd, static_cast<PREFSDATA*>(mp1)); return nullptr;
-    case WM_COMMAND:
-        switch (SHORT1FROMMP(mp1)) {
-        case DID_OK: WinDismissDlg(hwnd, TRUE); return nullptr;
-        case DID_CANCEL: WinDismissDlg(hwnd, FALSE); return nullptr;
-        default: return nullptr;
-        }
+    case WM_COMMAND: return EndOkOrCancel(hwnd, SHORT1FROMMP(mp1));
     case WM_ADJUSTWINDOWPOS:
-    case WM_SHOW: return Showing(hwnd, msg, mp1, mp2);
+    case WM_SHOW: return ShowOnOwner(hwnd, msg, mp1, mp2, WinWindowFromID(hwnd, DID_OK));
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

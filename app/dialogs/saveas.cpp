@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/dialogs/dialogs.h"
+#include "app/dialogs/dlgcommon.h"
 #include "imagelib/morlane2.h"
 #include "resources/ids.h"
 #include "runtime/runtime.h"
@@ -145,16 +145,6 @@ MRESULT Control(HWND hwnd, USHORT id, USHORT code) {
     return nullptr;
 }
 
-// About to be shown: placed on the owner; once shown: active with the focus on the name.
-MRESULT Showing(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_ADJUSTWINDOWPOS && (static_cast<PSWP>(mp1)->fl & SWP_SHOW) && !WinIsWindowVisible(hwnd))
-        CENTREWINDOWONOWNER(hwnd);
-    if (msg == WM_SHOW && SHORT1FROMMP(mp1)) {
-        WinSetActiveWindow(HWND_DESKTOP, hwnd);
-        if (SAVEASINST* pi = InstanceOf(hwnd)) WinSetFocus(HWND_DESKTOP, pi->hwndName);
-    }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
 }  // namespace
 
 extern "C" MRESULT SaveAsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -168,7 +158,7 @@ extern "C" MRESULT SaveAsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
     case WM_ADJUSTWINDOWPOS:
-    case WM_SHOW: return Showing(hwnd, msg, mp1, mp2);
+    case WM_SHOW: return ShowOnOwner(hwnd, msg, mp1, mp2, WinWindowFromID(hwnd, IDC_SAVEAS_NAME));
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

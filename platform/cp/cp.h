@@ -49,14 +49,20 @@ APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfo);
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew);   // renames, replacing an existing target
 APIRET DosDelete(PCSZ pszFileName);
-// The name a file finally stands for, through symbolic links, in drive form; a name that is not
-// a link (or does not exist yet) stands for itself.
-APIRET CpResolveLinks(PCSZ pszName, char* pszResolved, ULONG cbResolved);
-// Gives pszTo the permission bits (and, for a privileged process, the owner) of pszFrom when
-// pszFrom exists; succeeds without change when it does not.
-APIRET CpCopyFileMode(PCSZ pszFrom, PCSZ pszTo);
-// True when the name is an existing device, pipe or socket rather than a file.
-BOOL CpIsDeviceOrPipe(PCSZ pszName);
+// Safe saves. CpOpenSave gives a handle to write the new contents of pszName to (cbFile, the
+// exact size to be written or 0 when unknown, is reserved; the attributes are attached); nothing is visible under any name until CpCommitSave
+// flushes the file, puts it in place of the old one (which keeps its permissions; a link keeps
+// pointing at it) and closes the handle. CpAbandonSave closes it and leaves the old file as it
+// was. A device or pipe is written in place; a folder, a file no one may write and a link to
+// nothing are refused. CpSaveFile does all three for bytes in memory.
+APIRET CpOpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, PHFILE phf);
+APIRET CpCommitSave(HFILE hf);
+APIRET CpAbandonSave(HFILE hf);
+APIRET CpSaveFile(PCSZ pszName, const void* pv, ULONG cb, PEAOP2 peaop2);
+// Names as the host writes them: a process that calls this once at its start (a command-line
+// tool) has its names taken exactly as given, relative to the current directory, with no drive
+// letters, backslashes, lexical "..", or other case, and the host resolving them.
+void CpUseHostNames(void);
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
 
 // Directory searches: "*" and "?" masks, matched without regard to case; names beginning
@@ -69,8 +75,13 @@ APIRET DosFindClose(HDIR hdir);
 // Drive-letter paths over the host file system. By default C: is "/".
 // Host paths ("/home/a/x.gif") are accepted wherever a name comes in.
 APIRET CpHostPath(PCSZ pszName, char* pszHost, ULONG cbHost);     // any form -> host form
+// As CpHostPath, for a file about to be read: when no file of the exact name exists, one whose
+// name differs only in case is taken. Never for a file to be written.
+APIRET CpHostPathForReading(PCSZ pszName, char* pszHost, ULONG cbHost);
 APIRET CpDrivePath(PCSZ pszName, char* pszDrive, ULONG cbDrive);  // any form -> full drive form
 APIRET CpMapDrive(char chDrive, PCSZ pszHostRoot);                // maps a drive to a host folder
+// True when the name is a symbolic link (the link itself, whatever it points at).
+BOOL CpIsLink(PCSZ pszName);
 
 // Event semaphores.
 APIRET DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL fState);
@@ -83,5 +94,9 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout);
 APIRET DosSleep(ULONG msec);
 APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid);
 APIRET DosWaitThread(TID* ptid, ULONG option);
+// A thread that must keep answering while it waits (a thread with a window-system message
+// queue, which other threads send messages to) names what to do meanwhile: DosWaitThread with
+// DCWW_WAIT then calls pfnServe between checks; pfnServe waits a little itself. NULL: none.
+void CpSetWaitService(void (*pfnServe)(void));
 
 }  // extern "C"

@@ -52,7 +52,10 @@ APIRET ParseOpen(PCSZ pszName, ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpe
     if (preq->ulIfExists == OPEN_ACTION_REPLACE_IF_EXISTS && !preq->fWrite) return ERROR_INVALID_PARAMETER;
     if (ulAttribute & FILE_READONLY) preq->mode = 0444;
     preq->fSync = (fsOpenMode & OPEN_FLAGS_WRITE_THROUGH) != 0;
-    return CpResolveHost(pszName, &preq->host);
+    // Only a plain read may find its file under another case; anything that can write or
+    // create means the file of exactly that name.
+    bool fPlainRead = !preq->fWrite && !preq->fCreate && preq->ulIfExists == OPEN_ACTION_OPEN_IF_EXISTS;
+    return fPlainRead ? CpResolveForReading(pszName, &preq->host) : CpResolveHost(pszName, &preq->host);
 }
 
 // A writer that denies anything, or a reader that denies everything, takes the file alone;

@@ -13,8 +13,15 @@ APIRET CpErrorFromErrno(int err);
 // it (ERROR_FILE_NOT_FOUND against ERROR_PATH_NOT_FOUND), as the system's callers expect.
 APIRET CpPathError(int err, const std::string& host);
 
-// Any accepted name form to a normalised absolute host path.
+// The folder part of a host path ("/" for names in the root).
+std::string CpFolderOf(const std::string& host);
+
+// Any accepted name form to a normalised absolute host path, spelled exactly as given.
 APIRET CpResolveHost(PCSZ pszName, std::string* pHost);
+// As CpResolveHost, but a path that does not exist as written takes the spelling of a file or
+// folder on disk whose name differs only in case. For files opened for reading and searches
+// only: a file that is written or replaced is always the one of the exact name.
+APIRET CpResolveForReading(PCSZ pszName, std::string* pHost);
 
 // The drive form ("C:\DIR\FILE.BMP") of a normalised absolute host path.
 APIRET CpDriveFormOf(const std::string& host, std::string* pDrive);

@@ -1,7 +1,9 @@
 // Drive-letter names over the host file system. Each drive is mapped to a host folder; by
 // default only C: exists and it is "/". Names come in drive form ("C:\DIR\FILE.BMP", either
 // slash), relative to the current directory ("FILE.BMP", "..\X"), or as host paths
-// ("/home/a/x.gif"); every name the system keeps is in full drive form.
+// ("/home/a/x.gif"); every name the system keeps is in full drive form. A name means the file
+// of exactly that name: case is never changed, and only a file opened for reading may be found
+// under another case when no file of the exact name exists (CpResolveForReading).
 #include "platform/cp/cp.h"
 #include "platform/cp/internal.h"
 
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr int kDrives = 26;
+
+std::atomic<bool> fHostNames{false};
 
 struct DriveTable {
     std::mutex lock;
@@ -103,9 +108,8 @@ std::string EntryIgnoringCase(const std::string& folder, const std::string& part
     return best;
 }
 
-// Names are matched without regard to case, as on the system's own file systems: when the
-// path does not exist as written, each missing component takes the spelling found on disk.
-// Components that exist nowhere stay as written, so new files get the caller's spelling.
+// When the path does not exist as written, each missing component takes the spelling found on
+// disk, as on the system's own file systems; components that exist nowhere stay as written.
 std::string MatchCase(const std::string& host) {
     struct stat st;
     if (host == "/" || lstat(host.c_str(), &st) == 0) return host;
@@ -144,7 +148,15 @@ APIRET CopyOut(const std::string& s, char* pszOut, ULONG cbOut) {
 APIRET CpResolveHost(PCSZ pszName, std::string* pHost) {
     if (pszName == nullptr || pszName[0] == '\0') return ERROR_INVALID_NAME;
     std::string host;
-    if (HasDrive(pszName)) {
+    if (fHostNames.load(std::memory_order_relaxed)) {
+        if (pszName[0] == '/') {
+            host = pszName;
+        } else if (!CurrentDirectory(&host)) {
+            return ERROR_PATH_NOT_FOUND;
+        } else {
+            host = host == "/" ? host + pszName : host + "/" + pszName;
+        }
+    } else if (HasDrive(pszName)) {
         APIRET rc = ResolveDriveName(pszName, &host);
         if (rc != NO_ERROR) return rc;
     } else if (pszName[0] == '/') {
@@ -162,8 +174,15 @@ APIRET CpResolveHost(PCSZ pszName, std::string* pHost) {
         host = Normalise(cwd, pszName);
     }
     if (host.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
-    *pHost = MatchCase(host);
+    *pHost = host;
     return NO_ERROR;
+}
+
+APIRET CpResolveForReading(PCSZ pszName, std::string* pHost) {
+    std::string host;
+    APIRET rc = CpResolveHost(pszName, &host);
+    if (rc == NO_ERROR) *pHost = fHostNames.load(std::memory_order_relaxed) ? host : MatchCase(host);
+    return rc;
 }
 
 APIRET CpDriveFormOf(const std::string& host, std::string* pDrive) {
@@ -200,12 +219,20 @@ APIRET CpHostPath(PCSZ pszName, char* pszHost, ULONG cbHost) {
     return rc != NO_ERROR ? rc : CopyOut(host, pszHost, cbHost);
 }
 
+APIRET CpHostPathForReading(PCSZ pszName, char* pszHost, ULONG cbHost) {
+    std::string host;
+    APIRET rc = CpResolveForReading(pszName, &host);
+    return rc != NO_ERROR ? rc : CopyOut(host, pszHost, cbHost);
+}
+
 APIRET CpDrivePath(PCSZ pszName, char* pszDrive, ULONG cbDrive) {
     std::string host, drive;
     APIRET rc = CpResolveHost(pszName, &host);
     if (rc == NO_ERROR) rc = CpDriveFormOf(host, &drive);
     return rc != NO_ERROR ? rc : CopyOut(drive, pszDrive, cbDrive);
 }
+
+void CpUseHostNames(void) { fHostNames.store(true); }
 
 // A null or empty root removes the drive.
 APIRET CpMapDrive(char chDrive, PCSZ pszHostRoot) {

@@ -1,22 +1,222 @@
-// What a save needs to replace a file in place of the user's: the file a name finally stands
-// for (through symbolic links), the old file's permissions carried to its replacement, and
-// whether a name is a device or pipe, which is written in place rather than replaced.
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+// Safe saves. The new contents go into a file beside the old one that has no name until it is
+// complete (O_TMPFILE); it then gets a short unpredictable name and is renamed over the old
+// file, and the folder is flushed, so a save either fully happens or leaves the old file as it
+// was, and a save killed half way leaves nothing that stands in the way of the next one. Where
+// the file system has no unnamed files, the temporary file is made under an unpredictable name
+// with O_EXCL.
+//
+// The replacement has the old file's permissions (and, where the process may give it, its
+// owner) before its first byte is written. A link keeps pointing at its file, which is replaced
+// beside itself; a device or pipe takes the bytes in place.
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "platform/cp/cp.h"
+#include "platform/cp/ea.h"
 #include "platform/cp/internal.h"
 
 namespace {
 
-APIRET CopyOut(const std::string& text, char* psz, ULONG cb) {
-    if (text.size() + 1 > cb) return ERROR_BUFFER_OVERFLOW;
-    std::memcpy(psz, text.c_str(), text.size() + 1);
+const int cNameTries = 64;
+
+struct PendingSave {
+    std::string host;     // the file replaced, links followed
+    std::string folder;   // the folder that holds it
+    std::string temp;     // the temporary file's name while it has one
+    bool fInPlace = false;
+};
+
+struct PendingTable {
+    std::mutex lock;
+    std::map<int, PendingSave> saves;   // by descriptor
+};
+
+PendingTable& Pending() {
+    static PendingTable* pTable = new PendingTable;   // never destroyed: used from destructors too
+    return *pTable;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// ".lv" and 12 random letters and digits: short, so that a target name of any length the file
+// system allows still leaves room for it, and not guessable by others sharing the folder.
+std::string RandomName() {
+    static const char achDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char ab[12];
+    if (getrandom(ab, sizeof ab, 0) != ssize_t(sizeof ab)) {
+        for (unsigned char& b : ab) b = (unsigned char)std::rand();
+    }
+    std::string name = ".lv";
+    for (unsigned char b : ab) name += achDigits[b % 36];
+    return name + ".tmp";
+}
+
+bool IsDeviceOrPipe(const struct stat& st) {
+    return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+// The file a name stands for once links are followed; a link to nothing is refused.
+APIRET FollowLinks(std::string* pHost) {
+    struct stat st;
+    if (lstat(pHost->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return NO_ERROR;
+    char* pszReal = realpath(pHost->c_str(), nullptr);
+    if (pszReal == nullptr) return CpPathError(errno, *pHost);
+    *pHost = pszReal;
+    std::free(pszReal);
+    return NO_ERROR;
+}
+
+// A folder, or a file that no one may write, is not replaced.
+APIRET CheckReplaceable(const std::string& host, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return ERROR_ACCESS_DENIED;
+    if (access(host.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) return CpErrorFromErrno(errno);
+    return NO_ERROR;
+}
+
+// The unnamed file in the folder, or -1 with errno; EOPNOTSUPP where there are none.
+int OpenUnnamed(const std::string& folder, mode_t mode) {
+    static const bool fProcFds = access("/proc/self/fd", X_OK) == 0;   // linkat needs them
+    if (!fProcFds) return errno = EOPNOTSUPP, -1;
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;   // older kernels
+    return fd;
+}
+
+int OpenNamed(const std::string& folder, mode_t mode, std::string* pTemp) {
+    for (int iTry = 0; iTry < cNameTries; iTry++) {
+        std::string temp = Join(folder, RandomName());
+        int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            *pTemp = temp;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return errno = EEXIST, -1;
+}
+
+// Gives the new file the old one's owner where allowed, then its permissions.
+APIRET TakeOwnerAndMode(int fd, const struct stat& stOld) {
+    if (fchown(fd, stOld.st_uid, stOld.st_gid) != 0) fchown(fd, (uid_t)-1, stOld.st_gid);   // best effort
+    if (fchmod(fd, stOld.st_mode & 07777) != 0) return CpErrorFromErrno(errno);
+    return NO_ERROR;
+}
+
+// Reserves the blocks, so that a full disk shows before the old file is touched.
+APIRET Reserve(int fd, ULONG cbFile) {
+    if (cbFile == 0) return NO_ERROR;
+    int err = posix_fallocate(fd, 0, off_t(cbFile));
+    if (err == EOPNOTSUPP || err == EINVAL) err = 0;
+    return CpErrorFromErrno(err);
+}
+
+// Creates the temporary file for pending's target; *pfd is the new descriptor.
+APIRET CreateTemporary(PendingSave* ppending, const struct stat* pstOld, int* pfd) {
+    mode_t mode = pstOld != nullptr ? 0600 : 0666;   // a new file: as the umask says
+    int fd = OpenUnnamed(ppending->folder, mode);
+    if (fd < 0 && errno == EOPNOTSUPP) fd = OpenNamed(ppending->folder, mode, &ppending->temp);
+    if (fd < 0) return CpPathError(errno, ppending->host);
+    APIRET rc = pstOld != nullptr ? TakeOwnerAndMode(fd, *pstOld) : NO_ERROR;
+    if (rc != NO_ERROR) {
+        close(fd);
+        if (!ppending->temp.empty()) unlink(ppending->temp.c_str());
+        return rc;
+    }
+    *pfd = fd;
+    return NO_ERROR;
+}
+
+// A device or pipe takes the bytes in place; the open never waits for a reader.
+APIRET OpenInPlace(const std::string& host, int* pfd) {
+    int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == ENXIO ? ERROR_NOT_READY : CpPathError(errno, host);
+    int ofl = fcntl(fd, F_GETFL);
+    if (ofl != -1) fcntl(fd, F_SETFL, ofl & ~O_NONBLOCK);
+    *pfd = fd;
+    return NO_ERROR;
+}
+
+// Gives the unnamed file a name beside its target; the name is the temporary name then.
+APIRET LinkUnnamed(int fd, PendingSave* ppending) {
+    std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int iTry = 0; iTry < cNameTries; iTry++) {
+        std::string temp = Join(ppending->folder, RandomName());
+        if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            ppending->temp = temp;
+            return NO_ERROR;
+        }
+        if (errno != EEXIST) return CpErrorFromErrno(errno);
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+void SyncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Flushes the file and renames it over the target; the descriptor stays open.
+APIRET PutInPlace(int fd, PendingSave* ppending) {
+    if (fsync(fd) != 0 && errno != EINVAL) return CpErrorFromErrno(errno);
+    APIRET rc = ppending->temp.empty() ? LinkUnnamed(fd, ppending) : NO_ERROR;
+    if (rc != NO_ERROR) return rc;
+    if (rename(ppending->temp.c_str(), ppending->host.c_str()) != 0) return CpPathError(errno, ppending->host);
+    ppending->temp.clear();
+    SyncFolder(ppending->folder);
+    return NO_ERROR;
+}
+
+bool TakePending(int fd, PendingSave* ppending) {
+    PendingTable& table = Pending();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.saves.find(fd);
+    if (it == table.saves.end()) return false;
+    *ppending = std::move(it->second);
+    table.saves.erase(it);
+    return true;
+}
+
+APIRET OpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, int* pfd) {
+    PendingSave pending;
+    APIRET rc = CpResolveHost(pszName, &pending.host);
+    if (rc == NO_ERROR) rc = CpCheckEaList(peaop2);
+    if (rc != NO_ERROR) return rc;
+    struct stat st;
+    bool fExists = stat(pending.host.c_str(), &st) == 0;
+    int fd = -1;
+    if (fExists && IsDeviceOrPipe(st)) {
+        rc = OpenInPlace(pending.host, &fd);
+        pending.fInPlace = true;
+    } else {
+        rc = FollowLinks(&pending.host);
+        if (rc == NO_ERROR && fExists) rc = CheckReplaceable(pending.host, st);
+        pending.folder = CpFolderOf(pending.host);
+        if (rc == NO_ERROR) rc = CreateTemporary(&pending, fExists ? &st : nullptr, &fd);
+        if (rc == NO_ERROR) rc = Reserve(fd, cbFile);
+        if (rc == NO_ERROR) rc = CpWriteEaList(fd, peaop2);
+        if (rc != NO_ERROR && fd >= 0) {
+            close(fd);
+            if (!pending.temp.empty()) unlink(pending.temp.c_str());
+        }
+    }
+    if (rc != NO_ERROR) return rc;
+    PendingTable& table = Pending();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.saves[fd] = std::move(pending);
+    *pfd = fd;
     return NO_ERROR;
 }
 
@@ -24,41 +224,43 @@ APIRET CopyOut(const std::string& text, char* psz, ULONG cb) {
 
 extern "C" {
 
-APIRET CpResolveLinks(PCSZ pszName, char* pszResolved, ULONG cbResolved) {
-    std::string host;
-    APIRET rc = CpResolveHost(pszName, &host);
-    if (rc != NO_ERROR) return rc;
-    struct stat st;
-    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* pszReal = realpath(host.c_str(), nullptr);
-        if (pszReal == nullptr) return CpPathError(errno, host);   // a dangling link
-        host = pszReal;
-        std::free(pszReal);
-    }
-    std::string drive;
-    rc = CpDriveFormOf(host, &drive);
-    if (rc != NO_ERROR) return rc;
-    return CopyOut(drive, pszResolved, cbResolved);
+APIRET CpOpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, PHFILE phf) {
+    if (phf == nullptr) return ERROR_INVALID_PARAMETER;
+    int fd = -1;
+    APIRET rc = OpenSave(pszName, cbFile, peaop2, &fd);
+    if (rc == NO_ERROR) *phf = HFILE(fd);
+    return rc;
 }
 
-BOOL CpIsDeviceOrPipe(PCSZ pszName) {
-    std::string host;
-    struct stat st;
-    if (CpResolveHost(pszName, &host) != NO_ERROR || stat(host.c_str(), &st) != 0) return FALSE;
-    return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode);
+APIRET CpCommitSave(HFILE hf) {
+    PendingSave pending;
+    if (!TakePending(int(hf), &pending)) return ERROR_INVALID_HANDLE;
+    APIRET rc = pending.fInPlace ? NO_ERROR : PutInPlace(int(hf), &pending);
+    if (close(int(hf)) != 0 && errno != EINTR && rc == NO_ERROR) rc = CpErrorFromErrno(errno);
+    if (!pending.temp.empty()) unlink(pending.temp.c_str());
+    return rc;
 }
 
-APIRET CpCopyFileMode(PCSZ pszFrom, PCSZ pszTo) {
-    std::string hostFrom, hostTo;
-    APIRET rc = CpResolveHost(pszFrom, &hostFrom);
-    if (rc == NO_ERROR) rc = CpResolveHost(pszTo, &hostTo);
-    if (rc != NO_ERROR) return rc;
-    struct stat st;
-    if (stat(hostFrom.c_str(), &st) != 0) return NO_ERROR;   // nothing to carry over
-    if (chmod(hostTo.c_str(), st.st_mode & 07777) != 0) return CpPathError(errno, hostTo);
-    // Only a privileged process can give the file away; others keep their own ownership.
-    if (geteuid() == 0 && chown(hostTo.c_str(), st.st_uid, st.st_gid) != 0) return CpPathError(errno, hostTo);
+APIRET CpAbandonSave(HFILE hf) {
+    PendingSave pending;
+    if (!TakePending(int(hf), &pending)) return ERROR_INVALID_HANDLE;
+    close(int(hf));
+    if (!pending.temp.empty()) unlink(pending.temp.c_str());
     return NO_ERROR;
+}
+
+APIRET CpSaveFile(PCSZ pszName, const void* pv, ULONG cb, PEAOP2 peaop2) {
+    HFILE hf = 0;
+    APIRET rc = CpOpenSave(pszName, cb, peaop2, &hf);
+    if (rc != NO_ERROR) return rc;
+    ULONG cbWritten = 0;
+    rc = DosWrite(hf, pv, cb, &cbWritten);
+    if (rc == NO_ERROR && cbWritten != cb) rc = ERROR_DISK_FULL;
+    if (rc != NO_ERROR) {
+        CpAbandonSave(hf);
+        return rc;
+    }
+    return CpCommitSave(hf);
 }
 
 }  // extern "C"

@@ -10,6 +10,23 @@
 
 namespace {
 
+thread_local void (*tlsWaitService)(void) = nullptr;
+
+// Waits for a thread; a thread with a wait service checks and serves in turns instead of
+// blocking, so that what it must answer meanwhile is answered.
+RtWaitResult WaitServing(TID* ptid, bool fWait) {
+    if (!fWait || tlsWaitService == nullptr) return RtThreadWait(ptid, fWait);
+    for (;;) {
+        TID tid = *ptid;
+        RtWaitResult r = RtThreadWait(&tid, false);
+        if (r != RTWAIT_RUNNING) {
+            *ptid = tid;
+            return r;
+        }
+        tlsWaitService();
+    }
+}
+
 // Nice values standing for the priority classes; the delta moves within a class by one nice
 // step for every eight levels, at least one step (a higher priority is a lower nice value).
 int NiceOfClass(ULONG ulClass, int niceNow) {
@@ -69,11 +86,13 @@ APIRET DosSetPriority(ULONG scope, ULONG ulClass, LONG delta, ULONG PorTid) {
     return NO_ERROR;
 }
 
+void CpSetWaitService(void (*pfnServe)(void)) { tlsWaitService = pfnServe; }
+
 APIRET DosWaitThread(TID* ptid, ULONG option) {
     if (ptid == nullptr || (option != DCWW_WAIT && option != DCWW_NOWAIT)) return ERROR_INVALID_PARAMETER;
     if (*ptid != 0 && RtThreadKernelId(*ptid) == RtThreadKernelId(0)) return ERROR_INVALID_THREADID;
     TID tid = *ptid;
-    switch (RtThreadWait(&tid, option == DCWW_WAIT)) {
+    switch (WaitServing(&tid, option == DCWW_WAIT)) {
         case RTWAIT_ENDED: *ptid = tid; return NO_ERROR;
         case RTWAIT_RUNNING: return ERROR_THREAD_NOT_TERMINATED;
         default: return ERROR_INVALID_THREADID;

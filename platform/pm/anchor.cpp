@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QThread>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "platform/pm/application.h"
 #include "platform/pm/pmcore.h"
 
 namespace pm {
@@ -11,9 +14,16 @@ namespace pm {
 namespace {
 thread_local Anchor* tlsAnchor = nullptr;
 thread_local ERRORID tlsOrphanError = 0;   // errors of threads without an anchor block
+std::string givenName, givenProfileFolder;  // from PmSetApplication
+// Qt keeps argc and argv for the application's lifetime.
 int appArgc = 1;
-char appName[] = "lumivane";
-char* appArgv[] = {appName, nullptr};
+std::string appArgv0;
+char* appArgv[] = {nullptr, nullptr};
+
+// A folder name of its own under the configuration directory: no path, no "." or "..".
+bool ValidFolderName(const std::string& s) {
+    return !s.empty() && s.size() <= 255 && s != "." && s != ".." && s.find('/') == std::string::npos;
+}
 
 struct ErrorText { USHORT id; const char* text; };
 const ErrorText kErrorTexts[] = {
@@ -44,6 +54,16 @@ const ErrorText kErrorTexts[] = {
     {PMERR_INV_COLOR_INDEX, "Invalid colour index"},
     {PMERR_INV_DC_TYPE, "Invalid device context type"},
     {PMERR_DEV_FUNC_NOT_INSTALLED, "Device function not installed"},
+    {PMERR_CLIPBOARD_NOT_OPEN, "The clipboard is not open"},
+    {PMERR_CLIPBOARD_EMPTY, "The clipboard holds no data of that kind"},
+    {PMERR_CLIPBOARD_TIMEOUT, "The program that holds the clipboard does not answer"},
+    {PMERR_CLIPBOARD_UNREADABLE, "The clipboard cannot be read"},
+    {PMERR_CLIPBOARD_BUSY, "The clipboard is in use"},
+    {PMERR_SPL_QUEUE_NOT_FOUND, "Print queue not found"},
+    {PMERR_SPL_SERVER_NOT_AVAILABLE, "Print server not available"},
+    {PMERR_SPL_JOB_NOT_ACCEPTED, "Print job not accepted by the print server"},
+    {PMERR_SPL_NO_DOCUMENT, "No print document started"},
+    {PMERR_SPL_INV_DEVOPENDATA, "Invalid device open data"},
 };
 
 const char* ErrorTextOf(ERRORID id) {
@@ -68,8 +88,14 @@ bool OnInterfaceThread() {
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+std::string ApplicationName() { return givenName.empty() ? std::string(program_invocation_short_name) : givenName; }
+
+std::string ProfileFolderName() { return givenProfileFolder.empty() ? ApplicationName() : givenProfileFolder; }
+
 void EnsureApplication() {
     if (QCoreApplication::instance() == nullptr) {
+        appArgv0 = ApplicationName();
+        appArgv[0] = appArgv0.data();
         new QApplication(appArgc, appArgv);
         RegisterBuiltinClasses();
     }
@@ -80,6 +106,17 @@ void EnsureApplication() {
 using namespace pm;
 
 extern "C" {
+
+BOOL PmSetApplication(PCSZ pszName, PCSZ pszProfileFolder) {
+    std::string name = pszName ? pszName : "", folder = pszProfileFolder ? pszProfileFolder : name;
+    if (QCoreApplication::instance() != nullptr || name.empty() || !ValidFolderName(folder)) {
+        SetError(PMERR_INVALID_PARAMETERS);
+        return FALSE;
+    }
+    givenName = name;
+    givenProfileFolder = folder;
+    return TRUE;
+}
 
 HAB WinInitialize(ULONG) {
     if (tlsAnchor) return AnchorHandle(tlsAnchor);

@@ -188,6 +188,7 @@ ULONG WinProcessDlg(HWND hwndDlg) {
         return DID_ERROR;
     }
     HWND ownerHandle = w->owner ? w->owner->handle : 0;
+    HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
     if (!(w->qwsFlags & FF_DLGDISMISSED)) {
         if (ownerHandle && WinIsWindowEnabled(ownerHandle)) {
             WinEnableWindow(ownerHandle, FALSE);
@@ -216,6 +217,10 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     Window* ownerTop = TopLevelOf(FindWindow(ownerHandle));
     if (ownerTop && ownerTop->widget && ownerTop->widget->isVisible() && ownerTop->widget->isWindow())
         ownerTop->widget->activateWindow();
+    // Disabling the owner took the focus from it: it goes back where it was.
+    Window* before = FindWindow(focusBefore);
+    if (before && before != w && !WinIsChild(focusBefore, hwndDlg) && before->widget && before->widget->isVisible())
+        WinSetFocus(HWND_DESKTOP, focusBefore);
     return w->dlgResult;
 }
 

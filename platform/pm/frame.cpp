@@ -208,6 +208,22 @@ void FormatFrame(Window* frame) {
     WinSetMultWindowPos(0, aswp.data(), static_cast<ULONG>(c));
 }
 
+bool FillsScreenWhenMaximized(Window* w) {
+    return w->cls->kind == Kind::Frame && !w->isDialog && Control(w, FID_TITLEBAR) == nullptr;
+}
+
+// An activated frame hands the focus on, as the window system does: to the window that had it
+// when the frame was last active, else to the client. Dialogs place their own focus.
+void GiveFocusOnActivation(Window* frame) {
+    if (frame->cls->kind != Kind::Frame || frame->isDialog || !frame->widget) return;
+    Window* focus = WindowOfWidget(QApplication::focusWidget());
+    if (focus && focus != frame && WinIsChild(focus->handle, frame->handle)) return;
+    Window* target = FindWindow(frame->hwndFocusSave);
+    if (target == nullptr || !WinIsChild(target->handle, frame->handle)) target = Control(frame, FID_CLIENT);
+    if (target && target->widget && target->widget->isEnabled() && target->widget->isVisible())
+        WinSetFocus(HWND_DESKTOP, target->handle);
+}
+
 Window* HelpInstanceFor(Window* w) {
     for (Window* x = w; x != nullptr && x->cls->kind != Kind::Desktop && x->cls->kind != Kind::Object;
          x = x->owner ? x->owner : x->parent) {

@@ -14,9 +14,12 @@
 
 namespace pm {
 
+struct PrinterDevice;   // platform/pm/printer.h
+
 struct DeviceContext {
-    LONG type = OD_MEMORY;   // OD_MEMORY, OD_INFO, or 0 for a window's context
+    LONG type = OD_MEMORY;   // OD_MEMORY, OD_INFO, OD_QUEUED, or 0 for a window's context
     HWND hwnd = 0;
+    PrinterDevice* printer = nullptr;   // queued device contexts only
 };
 
 struct PresSpace;

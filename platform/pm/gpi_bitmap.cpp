@@ -3,9 +3,12 @@
 // stretching and raster operations, drawing a bitmap, loading bitmap resources, palettes.
 #include <QImage>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/cp/cp.h"
 #include "platform/pm/gpi.h"
+#include "platform/pm/printer.h"
 
 namespace pm {
 
@@ -63,21 +66,21 @@ QPainter::CompositionMode ModeOf(LONG rop) {
     }
 }
 
-// Draws src (already cut to the source rectangle) into the target rectangle with the raster
-// operation; returns false for operations the layer does not offer.
-bool Blit(PresSpace* target, const QImage& src, const QRect& dst, LONG rop, ULONG opts) {
+// Draws the source rectangle of image into the target rectangle with the raster operation,
+// straight from the image; returns false for operations the layer does not offer.
+bool Blit(PresSpace* target, const QImage& image, const QRectF& src, const QRectF& dst, LONG rop) {
     Target t = BeginDraw(target);
     if (!t) return true;
     t.p->save();
-    t.p->setRenderHint(QPainter::SmoothPixmapTransform, !(opts & BBO_IGNORE) && false);
+    t.p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     bool ok = true;
     switch (rop) {
     case ROP_SRCCOPY: case ROP_SRCAND: case ROP_SRCPAINT: case ROP_SRCINVERT:
         t.p->setCompositionMode(ModeOf(rop));
-        t.p->drawImage(dst, src);
+        t.p->drawImage(dst, image, src);
         break;
     case ROP_NOTSRCCOPY: {
-        QImage inv = src.convertToFormat(QImage::Format_RGB32);
+        QImage inv = image.copy(src.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
         inv.invertPixels();
         t.p->setCompositionMode(QPainter::CompositionMode_Source);
         t.p->drawImage(dst, inv);
@@ -96,40 +99,98 @@ bool Blit(PresSpace* target, const QImage& src, const QRect& dst, LONG rop, ULON
     return ok;
 }
 
+// The part of the target that the source's part inside the bitmap maps to: where the source
+// rectangle reaches beyond the bitmap, the target is cut by as much (scaled when stretching).
+QRectF ClipTargetWithSource(const QRectF& dst, const QRectF& srcFull, const QRectF& srcClipped) {
+    if (srcFull.isEmpty()) return QRectF();
+    double sx = dst.width() / srcFull.width(), sy = dst.height() / srcFull.height();
+    return QRectF(dst.x() + (srcClipped.x() - srcFull.x()) * sx, dst.y() + (srcClipped.y() - srcFull.y()) * sy,
+                  srcClipped.width() * sx, srcClipped.height() * sy);
+}
+
 // Target and source rectangles from the point array; the target's upper right is exclusive
-// (or inclusive for world-coordinate calls), the source's always exclusive.
-bool Rects(PresSpace* target, LONG n, const POINTL* pts, LONG srcW, LONG srcH, bool targetInclusive, QRect* dst, QRect* src) {
+// (or inclusive for world-coordinate calls), the source's always exclusive. Both are cut to
+// the source bitmap.
+bool Rects(PresSpace* target, LONG n, const POINTL* pts, LONG srcW, LONG srcH, bool targetInclusive, QRectF* dst, QRectF* src) {
     if (pts == nullptr || n < 3) return false;
     LONG height = DeviceHeight(target);
     POINTL a = ToDevice(target, pts[0]), b = ToDevice(target, pts[1]);
     LONG inc = targetInclusive ? 1 : 0;
     RECTL rt{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + inc, std::max(a.y, b.y) + inc};
-    *dst = QtRect(height, rt);
     RECTL rs = n >= 4 ? RECTL{pts[2].x, pts[2].y, pts[3].x, pts[3].y}
                       : RECTL{pts[2].x, pts[2].y, pts[2].x + (rt.xRight - rt.xLeft), pts[2].y + (rt.yTop - rt.yBottom)};
-    *src = QtRect(srcH, rs).intersected(QRect(0, 0, srcW, srcH));
+    QRectF srcFull = QRectF(QtRect(srcH, rs));
+    *src = srcFull.intersected(QRectF(0, 0, srcW, srcH));
+    *dst = ClipTargetWithSource(QRectF(QtRect(height, rt)), srcFull, *src);
     return true;
 }
 
-LONG BlitImage(PresSpace* target, const QImage& image, LONG n, const POINTL* pts, LONG rop, ULONG opts, bool inclusive) {
-    QRect dst, src;
+LONG BlitImage(PresSpace* target, const QImage& image, LONG n, const POINTL* pts, LONG rop, bool inclusive) {
+    QRectF dst, src;
     if (!Rects(target, n, pts, image.width(), image.height(), inclusive, &dst, &src)) {
         SetError(PMERR_INV_LENGTH_OR_COUNT);
         return GPI_ERROR;
     }
     if (dst.isEmpty() || src.isEmpty()) return GPI_OK;
-    if (!Blit(target, image.copy(src), dst, rop, opts)) {
+    if (!Blit(target, image, src, dst, rop)) {
         SetError(PMERR_INVALID_PARAMETERS);
         return GPI_ERROR;
     }
     return GPI_OK;
 }
 
+// Maps colours to the indices of an output colour table: exactly for the table's own colours,
+// else the nearest entry, looked up on a grid of 6 bits per channel that is filled as needed.
+class IndexMapper {
+public:
+    explicit IndexMapper(const std::vector<QRgb>& table) : table_(table) {
+        for (size_t i = table.size(); i-- > 0;) exact_[table[i] & 0xFFFFFF] = static_cast<BYTE>(i);
+    }
+    BYTE Index(QRgb c) {
+        c &= 0xFFFFFF;
+        if (c == lastColour_) return lastIndex_;
+        lastColour_ = c;
+        auto it = exact_.find(c);
+        return lastIndex_ = it != exact_.end() ? it->second : Nearest(c);
+    }
+
+private:
+    BYTE Nearest(QRgb c) {
+        if (grid_.empty()) grid_.assign(size_t{1} << 18, kUnset);
+        size_t cell = ((qRed(c) >> 2) << 12) | ((qGreen(c) >> 2) << 6) | (qBlue(c) >> 2);
+        if (grid_[cell] == kUnset) grid_[cell] = NearestOf(qRgb(qRed(c) | 2, qGreen(c) | 2, qBlue(c) | 2));
+        return static_cast<BYTE>(grid_[cell]);
+    }
+    USHORT NearestOf(QRgb c) const {
+        long best = -1;
+        USHORT index = 0;
+        for (size_t i = 0; i < table_.size(); ++i) {
+            long dr = qRed(c) - qRed(table_[i]), dg = qGreen(c) - qGreen(table_[i]), db = qBlue(c) - qBlue(table_[i]);
+            long d = dr * dr + dg * dg + db * db;
+            if (best < 0 || d < best) { best = d; index = static_cast<USHORT>(i); }
+        }
+        return index;
+    }
+    static constexpr USHORT kUnset = 0xFFFF;
+    const std::vector<QRgb>& table_;
+    std::unordered_map<QRgb, BYTE> exact_;
+    std::vector<USHORT> grid_;
+    QRgb lastColour_ = 0xFFFFFFFF;
+    BYTE lastIndex_ = 0;
+};
+
+void PutIndex(BYTE* out, LONG x, ULONG bits, int index) {
+    if (bits == 8) out[x] = static_cast<BYTE>(index);
+    else if (bits == 4) out[x >> 1] |= static_cast<BYTE>((x & 1) ? index : index << 4);
+    else out[x >> 3] |= static_cast<BYTE>((index & 1) << (7 - (x & 7)));
+}
+
 // Bits of one row in the requested format, from any image.
-void WriteRow(const QImage& img, int qtRow, ULONG bits, const std::vector<QRgb>& table, BYTE* out) {
+void WriteRow(const QImage& img, int qtRow, ULONG bits, IndexMapper* mapper, BYTE* out) {
     LONG cx = img.width();
     memset(out, 0, RowBytes(cx, bits));
     bool indexed = img.format() == QImage::Format_Indexed8;
+    bool keepIndices = indexed && static_cast<ULONG>(img.colorCount()) <= (1u << bits);
     const uchar* line = img.constScanLine(qtRow);
     for (LONG x = 0; x < cx; ++x) {
         QRgb c = indexed ? img.color(line[x]) : reinterpret_cast<const QRgb*>(line)[x];
@@ -140,23 +201,11 @@ void WriteRow(const QImage& img, int qtRow, ULONG bits, const std::vector<QRgb>&
             p[2] = static_cast<BYTE>(qRed(c));
             continue;
         }
-        int index = 0;
-        if (indexed && static_cast<ULONG>(img.colorCount()) <= (1u << bits)) {
-            index = line[x];
-        } else {
-            long best = -1;
-            for (size_t i = 0; i < table.size(); ++i) {
-                long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
-                long d = dr * dr + dg * dg + db * db;
-                if (best < 0 || d < best) { best = d; index = static_cast<int>(i); }
-            }
-        }
-        if (bits == 8) out[x] = static_cast<BYTE>(index);
-        else if (bits == 4) out[x >> 1] |= static_cast<BYTE>((x & 1) ? index : index << 4);
-        else out[x >> 3] |= static_cast<BYTE>((index & 1) << (7 - (x & 7)));
+        PutIndex(out, x, bits, keepIndices ? line[x] : mapper->Index(c));
     }
 }
 
+// The output colour table: an indexed image's own, else the first colours met, row by row.
 std::vector<QRgb> OutputTable(const QImage& img, ULONG bits) {
     std::vector<QRgb> table;
     if (bits > 8) return table;
@@ -164,11 +213,15 @@ std::vector<QRgb> OutputTable(const QImage& img, ULONG bits) {
     if (img.format() == QImage::Format_Indexed8 && static_cast<size_t>(img.colorCount()) <= max) {
         for (QRgb c : img.colorTable()) table.push_back(c);
     } else {
-        for (int y = 0; y < img.height() && table.size() < max; ++y)
+        bool indexed = img.format() == QImage::Format_Indexed8;
+        std::unordered_set<QRgb> seen;
+        for (int y = 0; y < img.height() && table.size() < max; ++y) {
+            const uchar* line = img.constScanLine(y);
             for (int x = 0; x < img.width() && table.size() < max; ++x) {
-                QRgb c = img.pixel(x, y) | 0xFF000000;
-                if (std::find(table.begin(), table.end(), c) == table.end()) table.push_back(c);
+                QRgb c = (indexed ? img.color(line[x]) : reinterpret_cast<const QRgb*>(line)[x]) | 0xFF000000;
+                if (seen.insert(c).second) table.push_back(c);
             }
+        }
     }
     while (table.size() < max) table.push_back(qRgb(0, 0, 0));
     return table;
@@ -238,6 +291,10 @@ QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG 
     for (LONG y = 0; y < cy; ++y) {
         const BYTE* src = pbBits + row * static_cast<size_t>(y);
         uchar* dst = img.scanLine(cy - 1 - y);
+        if (indexed && bits == 8) {   // the indices as they come
+            memcpy(dst, src, static_cast<size_t>(cx));
+            continue;
+        }
         for (LONG x = 0; x < cx; ++x) {
             if (indexed) {
                 dst[x] = static_cast<uchar>(SampleIndex(src, x, bits));
@@ -388,7 +445,8 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
     LONG n = std::min<LONG>(lScans, img.height() - lScanStart);
     if (pbBuffer == nullptr) return n;
     size_t row = RowBytes(img.width(), bits);
-    for (LONG i = 0; i < n; ++i) WriteRow(img, img.height() - 1 - (lScanStart + i), bits, table, pbBuffer + row * static_cast<size_t>(i));
+    IndexMapper mapper(table);
+    for (LONG i = 0; i < n; ++i) WriteRow(img, img.height() - 1 - (lScanStart + i), bits, &mapper, pbBuffer + row * static_cast<size_t>(i));
     return n;
 }
 
@@ -426,16 +484,19 @@ BOOL GpiQueryDeviceBitmapFormats(HPS hps, LONG lCount, PLONG alArray) {
     return TRUE;
 }
 
-LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG) {
     PresSpace* t = PsOf(hpsTarget);
     if (t == nullptr) return GPI_ERROR;
     bool needsSource = lRop != ROP_PATCOPY && lRop != ROP_ZERO && lRop != ROP_ONE && lRop != ROP_DSTINVERT;
     if (!needsSource) {
-        QImage none(1, 1, QImage::Format_RGB32);
-        POINTL pts[3] = {aptl ? aptl[0] : POINTL{}, aptl && lCount > 1 ? aptl[1] : POINTL{}, {0, 0}};
-        QRect dst, src;
-        if (!Rects(t, 3, pts, 1, 1, false, &dst, &src)) return GPI_ERROR;
-        return Blit(t, none, dst, lRop, flOptions) ? GPI_OK : GPI_ERROR;
+        if (aptl == nullptr || lCount < 2) {
+            SetError(PMERR_INV_LENGTH_OR_COUNT);
+            return GPI_ERROR;
+        }
+        POINTL a = ToDevice(t, aptl[0]), b = ToDevice(t, aptl[1]);
+        RECTL rt{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        QRectF dst(QtRect(DeviceHeight(t), rt));
+        return Blit(t, QImage(), QRectF(), dst, lRop) ? GPI_OK : GPI_ERROR;
     }
     PresSpace* s = PsOf(hpsSource);
     if (s == nullptr) return GPI_ERROR;
@@ -443,26 +504,29 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptl, LO
         SetError(PMERR_BITMAP_NOT_SELECTED);
         return GPI_ERROR;
     }
-    return BlitImage(t, s->bitmap->image, lCount, aptl, lRop, flOptions, false);
+    if (PrinterOf(t)) return DrawImageOnPage(t, s->bitmap->image, s->bitmap->cBitCount, lCount, aptl, lRop, false);
+    return BlitImage(t, s->bitmap->image, lCount, aptl, lRop, false);
 }
 
-LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* aptl, LONG lRop, ULONG) {
     PresSpace* t = PsOf(hpsTarget);
     Bitmap* b = BitmapOf(hbmSource);
     if (t == nullptr || b == nullptr) return GPI_ERROR;
-    return BlitImage(t, b->image, lCount, aptl, lRop, flOptions, true);
+    if (PrinterOf(t)) return DrawImageOnPage(t, b->image, b->cBitCount, lCount, aptl, lRop, true);
+    return BlitImage(t, b->image, lCount, aptl, lRop, true);
 }
 
-LONG GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmi, LONG lCount, const POINTL* aptl, LONG lRop, ULONG flOptions) {
+LONG GpiDrawBits(HPS hps, const void* pBits, const BITMAPINFO2* pbmi, LONG lCount, const POINTL* aptl, LONG lRop, ULONG) {
     PresSpace* ps = PsOf(hps);
     if (ps == nullptr || pbmi == nullptr) return GPI_ERROR;
+    if (PrinterOf(ps)) return DrawBitsOnPage(ps, pBits, pbmi, lCount, aptl, lRop);
     bool ok = false;
     QImage img = ImageFromBits(pbmi, static_cast<const BYTE*>(pBits), static_cast<LONG>(pbmi->hdr.cx), static_cast<LONG>(pbmi->hdr.cy), false, &ok);
     if (!ok) {
         SetError(PMERR_INV_INFO_TABLE);
         return GPI_ERROR;
     }
-    return BlitImage(ps, img, lCount, aptl, lRop, flOptions, true);
+    return BlitImage(ps, img, lCount, aptl, lRop, true);
 }
 
 BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* pptlDst, LONG clrFore, LONG clrBack, ULONG fl) {
@@ -474,20 +538,28 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* 
     RECTL dst;
     if (fl & DBM_STRETCH) dst = *reinterpret_cast<const RECTL*>(pptlDst);
     else dst = RECTL{pptlDst->x, pptlDst->y, pptlDst->x + (src.xRight - src.xLeft), pptlDst->y + (src.yTop - src.yBottom)};
-    QImage img = b->image.copy(QtRect(h, src));
-    if (b->cBitCount == 1 && (fl & DBM_IMAGEATTRS) == 0 && img.format() == QImage::Format_Indexed8 && img.colorCount() >= 2) {
-        img.setColor(0, ColorOf(ps, clrBack, true).rgb());
-        img.setColor(1, ColorOf(ps, clrFore, false).rgb());
+    QRect srcRect = QtRect(h, src);
+    bool recolour = b->cBitCount == 1 && (fl & DBM_IMAGEATTRS) == 0 && b->image.format() == QImage::Format_Indexed8 &&
+                    b->image.colorCount() >= 2;
+    // Only a recoloured or inverted picture needs a copy; anything else is drawn from the bitmap.
+    QImage altered;
+    if (recolour || (fl & DBM_INVERT)) {
+        altered = b->image.copy(srcRect);
+        srcRect = altered.rect();
+    }
+    if (recolour) {
+        altered.setColor(0, ColorOf(ps, clrBack, true).rgb());
+        altered.setColor(1, ColorOf(ps, clrFore, false).rgb());
     }
     if (fl & DBM_INVERT) {
-        img = img.convertToFormat(QImage::Format_RGB32);
-        img.invertPixels();
+        altered = altered.convertToFormat(QImage::Format_RGB32);
+        altered.invertPixels();
     }
     Target t = BeginDraw(ps);
     if (!t) return TRUE;
     t.p->save();
     t.p->setCompositionMode(QPainter::CompositionMode_Source);
-    t.p->drawImage(QtRect(t.height, dst), img);
+    t.p->drawImage(QtRect(t.height, dst), altered.isNull() ? b->image : altered, srcRect);
     t.p->restore();
     return TRUE;
 }

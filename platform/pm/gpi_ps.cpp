@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/pm/gpi.h"
+#include "platform/pm/printer.h"
 
 namespace pm {
 
@@ -191,7 +192,8 @@ HDC WinQueryWindowDC(HWND hwnd) {
     return w ? w->hdcWindow : 0;
 }
 
-HDC DevOpenDC(HAB, LONG lType, PCSZ, LONG, PDEVOPENDATA, HDC) {
+HDC DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA pdopData, HDC) {
+    if (lType == OD_QUEUED) return OpenQueuedDC(lCount, pdopData);
     if (lType != OD_MEMORY && lType != OD_INFO) {
         SetError(PMERR_DEV_FUNC_NOT_INSTALLED);
         return 0;
@@ -208,24 +210,29 @@ HDC DevCloseDC(HDC hdc) {
         return DEV_ERROR;
     }
     DeviceContexts().Remove(dc);
+    if (dc->printer) CloseQueuedDC(dc);
     delete dc;
     return DEV_OK;
 }
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
-    if (DeviceContexts().Find(hdc) == nullptr || alArray == nullptr || lStart < 0 || lCount < 0) {
+    DeviceContext* dc = DeviceContexts().Find(hdc);
+    if (dc == nullptr || alArray == nullptr || lStart < 0 || lCount < 0) {
         SetError(PMERR_INVALID_HDC);
         return FALSE;
     }
-    for (LONG i = 0; i < lCount; ++i) alArray[i] = CapsValue(lStart + i);
+    const PrinterDevice* printer = dc->printer;
+    for (LONG i = 0; i < lCount; ++i) alArray[i] = printer ? QueuedCaps(*printer, lStart + i) : CapsValue(lStart + i);
     return TRUE;
 }
 
-LONG DevEscape(HDC hdc, LONG, LONG, PBYTE, PLONG, PBYTE) {
-    if (DeviceContexts().Find(hdc) == nullptr) {
+LONG DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE pbInData, PLONG plOutCount, PBYTE pbOutData) {
+    DeviceContext* dc = DeviceContexts().Find(hdc);
+    if (dc == nullptr) {
         SetError(PMERR_INVALID_HDC);
         return DEVESC_ERROR;
     }
+    if (dc->printer) return QueuedEscape(dc->printer, lCode, lInCount, pbInData, plOutCount, pbOutData);
     return DEVESC_NOTIMPLEMENTED;
 }
 
@@ -238,6 +245,7 @@ HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
     PresSpace* ps = NewPs(dc ? dc->hwnd : 0, dc);
     ps->options = flOptions;
     if (psizlSize) ps->pageSize = *psizlSize;
+    if (dc && dc->printer && ps->pageSize.cx == 0 && ps->pageSize.cy == 0) ps->pageSize = QueuedPageSize(*dc->printer);
     return reinterpret_cast<HPS>(ps);
 }
 

@@ -123,7 +123,7 @@ bool FindHelpLibrary(const std::string& name, std::string* hostPath) {
     if (name.empty()) return false;
     if (name.find_first_of("\\/:") != std::string::npos) {
         char host[4096];
-        if (CpHostPath(name.c_str(), host, sizeof host) != NO_ERROR || !IsFile(host)) return false;
+        if (CpHostPathForReading(name.c_str(), host, sizeof host) != NO_ERROR || !IsFile(host)) return false;
         *hostPath = host;
         return true;
     }

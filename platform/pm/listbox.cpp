@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <strings.h>
 
 #include "platform/pm/controls.h"
@@ -28,11 +29,39 @@ public:
     HWND hwnd;
 };
 
+// A combination box that tells its owner when its list drops down (CBN_SHOWLIST), and when the
+// user commits a choice from the dropped list (CBN_ENTER, after the CBN_LBSELECT).
+class DropCombo : public QComboBox {
+public:
+    DropCombo(HWND h, QWidget* parent) : QComboBox(parent), hwnd(h) {
+        connect(this, &QComboBox::activated, [this] {
+            if (!choosing) return;
+            choosing = false;
+            if (Window* x = FindWindow(hwnd)) NotifyOwner(x, CBN_ENTER);
+        });
+    }
+    void showPopup() override {
+        if (Window* x = FindWindow(hwnd)) NotifyOwner(x, CBN_SHOWLIST);
+        choosing = true;
+        QComboBox::showPopup();
+    }
+    // A choice is reported right after the list closes; a list closed without one reports none.
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        QTimer::singleShot(0, this, [this] { choosing = false; });
+    }
+
+private:
+    HWND hwnd;
+    bool choosing = false;
+};
+
 struct ListCtl : Control {
     QListWidget* list = nullptr;
     QComboBox* combo = nullptr;
     LONG itemHeight = 0;
     bool measured = false;
+    bool ascending = true;   // the items are in ascending order: sorted places by binary search
 
     int Count() const { return list ? list->count() : combo->count(); }
     QString ItemText(int i) const { return list ? list->item(i)->text() : combo->itemText(i); }
@@ -49,13 +78,33 @@ struct ListCtl : Control {
         if (list) list->insertItem(i, text);
         else combo->insertItem(i, text);
     }
-    LONG SortedPosition(const QString& text, bool ascending) const {
+    // The first item that sorts after text (before it, descending). A list kept in ascending
+    // order is searched by halves, which gives the same place: folders of many thousand files
+    // are listed into sorted lists.
+    LONG SortedPosition(const QString& text, bool fAscending) const {
         int n = Count();
+        if (fAscending && ascending) {
+            QByteArray key = text.toLatin1();
+            auto after = [&](int i) { return strcasecmp(ItemText(i).toLatin1().constData(), key.constData()) > 0; };
+            if (n == 0 || !after(n - 1)) return n;   // items that come in order are appended at once
+            int lo = 0, hi = n - 1;
+            while (lo < hi) {
+                int mid = lo + (hi - lo) / 2;
+                if (after(mid)) hi = mid;
+                else lo = mid + 1;
+            }
+            return lo;
+        }
         for (int i = 0; i < n; ++i) {
             int c = CompareNoCase(ItemText(i), text);
-            if (ascending ? c > 0 : c < 0) return i;
+            if (fAscending ? c > 0 : c < 0) return i;
         }
         return n;
+    }
+    // Whether the item at i keeps the list in ascending order with its neighbours.
+    bool InOrderAt(int i) const {
+        return (i == 0 || CompareNoCase(ItemText(i - 1), ItemText(i)) <= 0) &&
+               (i + 1 >= Count() || CompareNoCase(ItemText(i), ItemText(i + 1)) <= 0);
     }
     bool Selected(int i) const { return list ? list->item(i)->isSelected() : combo->currentIndex() == i; }
 
@@ -66,6 +115,7 @@ struct ListCtl : Control {
                    : at == LIT_SORTDESCENDING ? SortedPosition(text, false)
                    : (at < 0 || at > Count()) ? Count() : at;
         Insert(static_cast<int>(pos), text);
+        if (ascending && at != LIT_SORTASCENDING) ascending = InOrderAt(static_cast<int>(pos));
         return MRFROMLONG(pos);
     }
     MRESULT SelectItem(LONG i, bool select) {
@@ -142,13 +192,19 @@ MRESULT ListCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handl
     case LM_DELETEALL:
         if (list) list->clear();
         else combo->clear();
+        ascending = true;
         return MRFROMLONG(TRUE);
     case LM_SELECTITEM: return SelectItem(i, mp2 != nullptr);
     case LM_QUERYSELECTION: return QuerySelection(i);
     case LM_SETITEMTEXT:
         if (!Valid(i)) return MRFROMLONG(FALSE);
-        if (list) list->item(static_cast<int>(i))->setText(QString::fromLatin1(static_cast<PCSZ>(mp2)));
+        if (list) {
+            QListWidgetItem* item = list->item(static_cast<int>(i));
+            item->setText(QString::fromLatin1(static_cast<PCSZ>(mp2)));
+            list->viewport()->update(list->visualItemRect(item));   // redrawn even when the text stays
+        }
         else combo->setItemText(static_cast<int>(i), QString::fromLatin1(static_cast<PCSZ>(mp2)));
+        if (ascending) ascending = InOrderAt(static_cast<int>(i));
         return MRFROMLONG(TRUE);
     case LM_QUERYITEMTEXTLENGTH:
         return MRFROMLONG(Valid(i) ? static_cast<LONG>(ItemText(static_cast<int>(i)).size()) : LIT_ERROR);
@@ -267,7 +323,7 @@ QWidget* CreateListBox(Window* w, QWidget* parent) {
 QWidget* CreateComboBox(Window* w, QWidget* parent) {
     auto* c = new ListCtl;
     w->ctl = c;
-    auto* combo = new QComboBox(parent);
+    auto* combo = new DropCombo(w->handle, parent);
     c->combo = combo;
     bool editable = !(w->style & CBS_DROPDOWNLIST);
     combo->setEditable(editable);

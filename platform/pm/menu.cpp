@@ -3,11 +3,13 @@
 // accelerator tables.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 #include "platform/cp/cp.h"
 #include "platform/pm/pmcore.h"
@@ -193,24 +195,47 @@ HWND BuildMenu(HWND hwndParent, HWND hwndOwner, PMENUTEMPLATE pmt, ULONG style, 
     return h;
 }
 
+// The drop-down of a frame's system menu (its first item's submenu).
+QMenu* SystemPullDown(Window* frame, MenuData** psys) {
+    MenuData* sd = DataOf(FindWindow(WinWindowFromID(frame->handle, FID_SYSMENU)));
+    if (psys) *psys = sd;
+    if (sd == nullptr || sd->items.empty()) return nullptr;
+    MenuData* pd = DataOf(FindWindow(sd->items[0].mi.hwndSubMenu));
+    return pd ? pd->menu : nullptr;
+}
+
+// The menu bar's empty area answers a right click with the system menu.
+class BarContextMenu : public QObject {
+public:
+    BarContextMenu(HWND frame, QObject* parent) : QObject(parent), hwndFrame(frame) {}
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (e->type() != QEvent::ContextMenu) return false;
+        auto* bar = static_cast<QMenuBar*>(obj);
+        auto* ce = static_cast<QContextMenuEvent*>(e);
+        Window* frame = FindWindow(hwndFrame);
+        if (frame == nullptr || bar->actionAt(ce->pos()) != nullptr) return false;
+        return OpenSystemMenu(frame, ce->globalPos());
+    }
+private:
+    HWND hwndFrame;
+};
+
 void AttachSystemButton(Window* frame, Window* bar) {
-    HWND hsys = WinWindowFromID(frame->handle, FID_SYSMENU);
-    MenuData* sd = DataOf(FindWindow(hsys));
+    MenuData* sd = nullptr;
+    QMenu* pull = SystemPullDown(frame, &sd);
     MenuData* bd = DataOf(bar);
-    if (sd == nullptr || bd == nullptr || bd->bar == nullptr || sd->items.empty()) return;
-    Window* pull = FindWindow(sd->items[0].mi.hwndSubMenu);
-    MenuData* pd = DataOf(pull);
-    if (pd == nullptr || pd->menu == nullptr) return;
+    if (pull == nullptr || bd == nullptr || bd->bar == nullptr) return;
+    bd->bar->installEventFilter(new BarContextMenu(frame->handle, bd->bar));
     delete sd->sysButton;
     sd->sysButton = new QToolButton;
     sd->sysButton->setAutoRaise(true);
     sd->sysButton->setPopupMode(QToolButton::InstantPopup);
-    sd->sysButton->setMenu(pd->menu);
+    sd->sysButton->setMenu(pull);
     QIcon icon = frame->widget ? frame->widget->windowIcon() : QIcon();
     if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton);
     sd->sysButton->setIcon(icon);
     bd->bar->setCornerWidget(sd->sysButton, Qt::TopLeftCorner);
-    sd->sysButton->show();
+    sd->sysButton->setVisible(!WindowManagerRunning());
 }
 
 MRESULT SetItemAttr(Window* w, MPARAM mp1, MPARAM mp2) {
@@ -256,6 +281,31 @@ HWND CreateSystemMenu(Window* frame) {
     static const MTITEM kBarItem[] = {{MIS_SUBMENU | MIS_SYSCOMMAND, 0, SC_SYSMENU, "", &kPull}};
     static const MENUTEMPLATE kBar = {1, kBarItem};
     return BuildMenu(frame->handle, frame->handle, &kBar, 0, FID_SYSMENU);
+}
+
+// Under a window manager its own decorations hold the window's buttons: the frame's system
+// button would be a second one. The menu stays reachable from the keyboard and the menu bar.
+void UpdateSystemButton(Window* frame) {
+    MenuData* sd = DataOf(FindWindow(WinWindowFromID(frame->handle, FID_SYSMENU)));
+    if (sd && sd->sysButton) sd->sysButton->setVisible(!WindowManagerRunning());
+}
+
+bool OpenSystemMenu(Window* frame, const QPoint& global) {
+    QMenu* pull = SystemPullDown(frame, nullptr);
+    if (pull == nullptr) return false;
+    pull->popup(global);
+    return true;
+}
+
+bool OpenMenuBar(Window* frame) {
+    MenuData* bd = DataOf(FindWindow(WinWindowFromID(frame->handle, FID_MENU)));
+    if (bd == nullptr || bd->bar == nullptr || !bd->bar->isVisible()) return false;
+    for (QAction* a : bd->bar->actions()) {
+        if (!a->isVisible() || !a->isEnabled() || a->isSeparator()) continue;
+        bd->bar->setActiveAction(a);
+        return true;
+    }
+    return false;
 }
 
 bool AcceleratedItemDisabled(Window* frame, USHORT cmd) {

@@ -13,6 +13,12 @@
 extern "C" {
 
 // ---- Anchor blocks and message queues -------------------------------------------------
+// Names the program, before the first WinInitialize: pszName becomes the application's name
+// (Qt's argv[0]), pszProfileFolder the folder of the user profile under the user's
+// configuration directory (a plain name; NULL: pszName). Without the call the executable's
+// name stands for both. FALSE after WinInitialize, for an empty name or a folder name that is
+// not a plain name.
+BOOL PmSetApplication(PCSZ pszName, PCSZ pszProfileFolder);
 HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);   // cmsg 0: the default size
@@ -196,6 +202,8 @@ BOOL GpiAssociate(HPS hps, HDC hdc);
 ULONG GpiQueryPS(HPS hps, PSIZEL psizlSize);
 HDC GpiQueryDevice(HPS hps);
 BOOL GpiSetPageViewport(HPS hps, const RECTL* prclViewport);
+// Sets the page size and units (PU_ of flOptions); the page viewport returns to its default.
+BOOL GpiSetPS(HPS hps, const SIZEL* psizlSize, ULONG flOptions);
 BOOL GpiQueryPageViewport(HPS hps, PRECTL prclViewport);
 BOOL GpiConvert(HPS hps, LONG lSrc, LONG lTarg, LONG lCount, PPOINTL aptlPoints);
 BOOL GpiErase(HPS hps);
@@ -265,9 +273,17 @@ LONG GpiQueryPaletteInfo(HPAL hpal, HPS hps, ULONG flOptions, ULONG ulStart, ULO
 BOOL WinOpenClipbrd(HAB hab);
 BOOL WinCloseClipbrd(HAB hab);
 BOOL WinEmptyClipbrd(HAB hab);
-BOOL WinSetClipbrdData(HAB hab, ULONG ulData, ULONG fmt, ULONG rgfFmtInfo);
-ULONG WinQueryClipbrdData(HAB hab, ULONG fmt);
+// The data word is a bitmap handle (CFI_HANDLE) or the address of a memory object
+// (CFI_POINTER); on success the clipboard takes it and frees it itself. Data read stays valid
+// until the clipboard is closed. Another program that does not answer costs a read at most a
+// few seconds (PMERR_CLIPBOARD_TIMEOUT); the offered formats are answered from what the layer
+// already knows, without asking the owner.
+BOOL WinSetClipbrdData(HAB hab, LHANDLE ulData, ULONG fmt, ULONG rgfFmtInfo);
+LHANDLE WinQueryClipbrdData(HAB hab, ULONG fmt);
 BOOL WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
+// Not in every platform: the exact number of bytes behind the last WinQueryClipbrdData of a
+// pointer format (its memory object is rounded up to whole pages).
+BOOL PmQueryClipbrdDataLength(HAB hab, ULONG fmt, PULONG pcb);
 
 // ---- Rectangle tracking and the standard file dialog (implemented with their users) ------
 BOOL WinTrackRect(HWND hwnd, HPS hps, PTRACKINFO pti);
@@ -302,6 +318,10 @@ BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
 BOOL PrfRefreshPrintQueues(void);
 // The print server's queue name behind a system-profile queue name (which may be shortened).
 BOOL SplQueryQueueHostName(PCSZ pszQueue, PSZ pszHostName, ULONG cbHostName);
+// Asks the print server whether the queue (a system-profile queue name) takes jobs. Returns 0
+// when it does; otherwise sets the calling thread's error information and returns the error:
+// PMERR_SPL_SERVER_NOT_AVAILABLE or PMERR_SPL_QUEUE_NOT_FOUND.
+ERRORID SplCheckQueue(PCSZ pszQueue);
 
 }  // extern "C"
 

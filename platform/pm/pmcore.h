@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,11 +34,12 @@ struct Anchor {
 
 // A message sent to a window of another thread; the sender waits until it is done.
 struct SentCall {
-    HWND hwnd;
-    ULONG msg;
-    MPARAM mp1, mp2;
+    HWND hwnd = 0;
+    ULONG msg = 0;
+    MPARAM mp1 = nullptr, mp2 = nullptr;
     MRESULT result = nullptr;
     bool done = false;
+    std::function<void()> fn;   // run instead of a message when set
 };
 
 struct Queue {
@@ -50,6 +52,7 @@ struct Queue {
     std::thread::id tid;
     TID tidOs = 0;
     bool ui = false;
+    bool closed = false;   // destroyed: takes no more sent messages
     size_t limit = 0;
 };
 
@@ -87,6 +90,7 @@ struct Window {
     QPointer<QWidget> widget;
     Queue* queue = nullptr;
     Anchor* anchor = nullptr;
+    std::thread::id tid;             // the thread that made it, the only one to call it (none: any)
     bool destroying = false;
     // Frames and dialogs.
     USHORT qwsFlags = 0;
@@ -98,6 +102,8 @@ struct Window {
     HWND hwndFocusSave = 0;
     HMODULE hmodResources = 0;
     bool fixedSize = false;          // a frame without a sizing border
+    QRect normalGeometry;            // of a frame in full screen, given back when it leaves it
+    bool minimizedHidden = false;    // minimised while hidden: applied when shown plainly
     // Painting.
     QPainter* paintPainter = nullptr;
     RECTL rclPaint{};
@@ -157,6 +163,13 @@ Window* HelpInstanceFor(Window* w);
 void RequestHelp(Window* w, USHORT id);
 
 bool AcceleratedItemDisabled(Window* frame, USHORT cmd);   // after WM_INITMENU of its pull-down
+bool OpenMenuBar(Window* frame);   // F10: the menu bar's first pull-down opens
+bool OpenSystemMenu(Window* frame, const QPoint& global);   // Alt+Space, the title's context menu
+void GiveFocusOnActivation(Window* frame);
+bool FillsScreenWhenMaximized(Window* w);   // a frame without its title bar: full screen
+bool WindowManagerRunning();   // on X11: an EWMH window manager decorates the windows
+void AskManagerForFullScreen(QWidget* top);
+void UpdateSystemButton(Window* frame);   // shown only where no window manager decorates
 HWND CreateSystemMenu(Window* frame);
 void InstallKeyFilter();
 bool KeyMatches(const ACCEL& a, int qtKey, Qt::KeyboardModifiers mods, const QString& text);
@@ -191,7 +204,21 @@ bool LoadResourceImage(HMODULE hmod, ULONG idType, ULONG id, QImage* image);
 QIcon IconOfPointer(HPOINTER hptr);
 
 // ---- Queues -----------------------------------------------------------------------------
-MRESULT SendAcrossThreads(Queue* target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void StopWindowTimers(HWND hwnd);   // when the window is destroyed
+// With RegistryLock held: the queue's shared ownership, or null when it is gone.
+std::shared_ptr<Queue> SharedQueue(const Queue* q);
+MRESULT SendAcrossThreads(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Hands a sent call to the thread of target and waits until it has run.
+MRESULT DeliverAndWait(const std::shared_ptr<Queue>& target, SentCall& call);
+// Runs fn on the interface thread and waits for it, as a sent message would be.
+void RunOnInterfaceThread(const std::function<void()>& fn);
+
+// Runs fn on a thread of its own; on the interface thread the windows keep painting and the
+// messages keep running meanwhile, input waits.
+void RunBeside(const std::function<void()>& fn);
+
+// ---- Clipboard --------------------------------------------------------------------------
+void StartClipboardWatch();   // on the interface thread, once its queue exists
 
 // The Qt widget of a window of a registered class (and of frames): turns Qt's events into
 // the window's messages.
@@ -207,12 +234,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+private:
+    void KeepFullScreen();
+    void WatchFullScreen();
+    QPoint wheelRest;   // wheel turn not yet worth a whole step
+    int fullScreenRetries = 0;
 };
 
 // ---- Utility -------------------------------------------------------------------------------

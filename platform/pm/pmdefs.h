@@ -1111,6 +1111,17 @@ typedef const DLGTEMPLATE* PDLGTEMPLATE;
 #define PMERR_INV_IN_AREA 0x2094
 #define PMERR_INV_DC_TYPE 0x207A
 #define PMERR_DEV_FUNC_NOT_INSTALLED 0x3001
+#define PMERR_CLIPBOARD_NOT_OPEN 0x1040
+#define PMERR_CLIPBOARD_EMPTY 0x1041
+#define PMERR_CLIPBOARD_TIMEOUT 0x1042
+#define PMERR_CLIPBOARD_UNREADABLE 0x1043
+#define PMERR_CLIPBOARD_BUSY 0x1044
+// Print jobs (queued device contexts).
+#define PMERR_SPL_QUEUE_NOT_FOUND 0x4001        // the print server has no such queue
+#define PMERR_SPL_SERVER_NOT_AVAILABLE 0x4002   // the print server does not answer
+#define PMERR_SPL_JOB_NOT_ACCEPTED 0x4003       // the print server refused or lost the job
+#define PMERR_SPL_NO_DOCUMENT 0x4004            // drawing or ENDDOC outside STARTDOC/ENDDOC
+#define PMERR_SPL_INV_DEVOPENDATA 0x4005        // missing queue name or unknown data type
 
 struct ERRINFO {
     ULONG cbFixedErrInfo;
@@ -1194,6 +1205,8 @@ typedef ERRINFO* PERRINFO;
 #define CAPS_DEVICE_POLYSET_POINTS 38
 #define CAPS_COUNT 39
 #define CAPS_ADDITIONAL_GRAPHICS_PALETTE_MANAGER 0x4000
+#define CAPS_TECH_RASTER_DISPLAY 1
+#define CAPS_TECH_RASTER_PRINTER 3
 
 // Queued device contexts (print jobs). The fields are used in this order by DevOpenDC.
 struct DRIVDATA {

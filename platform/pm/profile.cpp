@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/pm/pmcore.h"
 #include "platform/pm/profile_file.h"
@@ -17,18 +16,15 @@
 namespace pm {
 
 namespace {
-std::mutex& ProfileLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 bool IsKnownHandle(HINI hini) {
     return hini == HINI_PROFILE || hini == HINI_USERPROFILE || hini == HINI_SYSTEMPROFILE;
 }
 
+// What the file holds: a damaged file gives the entries before the damage, an unreadable one
+// none. Reads take no lock, since every change replaces the whole file at once.
 ProfileApps UserProfile() {
     ProfileApps apps;
-    LoadUserProfile(&apps);   // an unreadable file reads as empty
+    LoadUserProfile(&apps);
     return apps;
 }
 
@@ -72,18 +68,10 @@ bool LookUp(HINI hini, PCSZ pszApp, PCSZ pszKey, std::string* value) {
         return false;
     }
     bool found = false;
-    if (hini != HINI_SYSTEMPROFILE) {
-        std::lock_guard<std::mutex> guard(ProfileLock());
-        found = LookUpIn(UserProfile(), pszApp, pszKey, value);
-    }
+    if (hini != HINI_SYSTEMPROFILE) found = LookUpIn(UserProfile(), pszApp, pszKey, value);
     if (!found && hini != HINI_USERPROFILE) found = LookUpIn(PrintQueueProfile(), pszApp, pszKey, value);
     if (!found) SetError(PMERR_INI_KEY_NOT_FOUND);
     return found;
-}
-
-void SetAside(const std::string& path) {
-    std::string aside = path + ".corrupt";
-    rename(path.c_str(), aside.c_str());
 }
 
 bool Change(HINI hini, PCSZ pszApp, PCSZ pszKey, const std::string* value) {
@@ -95,18 +83,18 @@ bool Change(HINI hini, PCSZ pszApp, PCSZ pszKey, const std::string* value) {
         SetError(PMERR_INVALID_PARAMETERS);
         return false;
     }
-    std::lock_guard<std::mutex> guard(ProfileLock());
-    ProfileApps apps;
-    if (!LoadUserProfile(&apps)) SetAside(UserProfilePath());   // keep what cannot be read
-    if (pszKey == nullptr) {
-        apps.erase(pszApp);
-    } else if (value == nullptr) {
-        auto it = apps.find(pszApp);
-        if (it != apps.end() && it->second.erase(pszKey) && it->second.empty()) apps.erase(it);
-    } else {
-        apps[pszApp][pszKey] = *value;
-    }
-    if (!SaveUserProfile(apps)) {
+    const std::string app = pszApp;
+    auto change = [&](ProfileApps* papps) {
+        if (pszKey == nullptr) {
+            papps->erase(app);
+        } else if (value == nullptr) {
+            auto it = papps->find(app);
+            if (it != papps->end() && it->second.erase(pszKey) && it->second.empty()) papps->erase(it);
+        } else {
+            (*papps)[app][pszKey] = *value;
+        }
+    };
+    if (!ChangeUserProfile(change)) {
         SetError(PMERR_INI_WRITE_FAILED);
         return false;
     }

@@ -1,6 +1,7 @@
-// Scroll bars: position, range and thumb size set by the owner; line, page and slider
-// actions are reported to the owner with WM_HSCROLL or WM_VSCROLL and change nothing by
-// themselves, except that the thumb follows a drag.
+// Scroll bars: position, range and thumb size set by the owner. Every action of the bar (its
+// arrows and page areas, the wheel, the context menu's items, a drag) is reported to the
+// owner with WM_HSCROLL or WM_VSCROLL and changes nothing by itself: the owner moves the
+// thumb with SBM_SETPOS. Only a drag moves the thumb while it lasts.
 #include <QScrollBar>
 
 #include "platform/pm/controls.h"
@@ -11,14 +12,18 @@ namespace {
 struct ScrollCtl : Control {
     QScrollBar* bar = nullptr;
     bool vertical = false;
+    int pos = 0;   // the position the owner set
     MRESULT Message(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handled) override;
-    void SetQuietly(int first, int last, int pos) {
+    void SetQuietly(int first, int last, int newPos) {
         QSignalBlocker block(bar);
         if (first > last) std::swap(first, last);
         bar->setRange(first, last);
-        bar->setValue(pos);
+        bar->setValue(newPos);
         bar->setSliderPosition(bar->value());
+        pos = bar->value();
     }
+    // Puts the thumb back where the owner had it.
+    void Restore() { SetQuietly(bar->minimum(), bar->maximum(), pos); }
 };
 
 MRESULT ScrollCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handled) {
@@ -31,7 +36,7 @@ MRESULT ScrollCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* han
     case SBM_SETPOS:
         SetQuietly(bar->minimum(), bar->maximum(), static_cast<SHORT>(SHORT1FROMMP(mp1)));
         return MRFROMLONG(TRUE);
-    case SBM_QUERYPOS: return MRFROMSHORT(bar->value());
+    case SBM_QUERYPOS: return MRFROMSHORT(pos);
     case SBM_QUERYRANGE: return MRFROM2SHORT(bar->minimum(), bar->maximum());
     case SBM_SETTHUMBSIZE: {
         int visible = SHORT1FROMMP(mp1);
@@ -45,21 +50,69 @@ MRESULT ScrollCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* han
     }
 }
 
-void Report(HWND h, USHORT cmd, int pos) {
+ScrollCtl* CtlOf(HWND h, Window** pw) {
     Window* w = FindWindow(h);
-    auto* c = w ? dynamic_cast<ScrollCtl*>(w->ctl) : nullptr;
+    *pw = w;
+    return w ? dynamic_cast<ScrollCtl*>(w->ctl) : nullptr;
+}
+
+void Report(HWND h, USHORT cmd, int pos) {
+    Window* w = nullptr;
+    ScrollCtl* c = CtlOf(h, &w);
     if (c == nullptr || w->owner == nullptr) return;
     Send(w->owner, c->vertical ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(w->id), MPFROM2SHORT(pos, cmd));
 }
 
-USHORT CommandOf(int action) {
+// A wheel turn on the bar: the slider's proposed move, as line steps in its direction.
+void ReportWheel(HWND h, int from, int to, int singleStep) {
+    int steps = std::max(1, std::abs(to - from) / std::max(1, singleStep));
+    for (int i = 0; i < steps; ++i) Report(h, to < from ? SB_LINEUP : SB_LINEDOWN, from);
+    Report(h, SB_ENDSCROLL, from);
+}
+
+// An action of the bar's buttons, page areas, wheel or context menu, reported instead of done.
+void OnAction(HWND h, int action) {
+    Window* w = nullptr;
+    ScrollCtl* c = CtlOf(h, &w);
+    if (c == nullptr || c->bar->isSliderDown()) return;   // a drag reports through its own signals
+    QScrollBar* bar = c->bar;
+    int proposed = bar->sliderPosition(), from = c->pos;
+    c->Restore();
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    default: return 0;
+    case QAbstractSlider::SliderSingleStepSub: Report(h, SB_LINEUP, from); break;
+    case QAbstractSlider::SliderSingleStepAdd: Report(h, SB_LINEDOWN, from); break;
+    case QAbstractSlider::SliderPageStepSub: Report(h, SB_PAGEUP, from); break;
+    case QAbstractSlider::SliderPageStepAdd: Report(h, SB_PAGEDOWN, from); break;
+    case QAbstractSlider::SliderToMinimum:
+    case QAbstractSlider::SliderToMaximum:
+        Report(h, SB_SLIDERPOSITION, proposed);
+        Report(h, SB_ENDSCROLL, proposed);
+        break;
+    case QAbstractSlider::SliderMove:
+        if (proposed != from) ReportWheel(h, from, proposed, bar->singleStep());
+        break;
+    default: break;
     }
+}
+
+// A value set straight on the bar (the context menu's "Scroll here"): taken back and reported.
+void OnValueChanged(HWND h, int value) {
+    Window* w = nullptr;
+    ScrollCtl* c = CtlOf(h, &w);
+    if (c == nullptr || c->bar->isSliderDown() || value == c->pos) return;
+    c->Restore();
+    Report(h, SB_SLIDERPOSITION, value);
+    Report(h, SB_ENDSCROLL, value);
+}
+
+void OnReleased(HWND h) {
+    Window* w = nullptr;
+    ScrollCtl* c = CtlOf(h, &w);
+    if (c == nullptr) return;
+    int pos = c->bar->sliderPosition();
+    Report(h, SB_SLIDERPOSITION, pos);
+    Report(h, SB_ENDSCROLL, pos);
+    if ((c = CtlOf(h, &w)) != nullptr) c->Restore();
 }
 }  // namespace
 
@@ -73,17 +126,10 @@ QWidget* CreateScrollBar(Window* w, QWidget* parent) {
     bar->setTracking(false);
     bar->setRange(0, 0);
     HWND h = w->handle;
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, [h, bar](int action) {
-        USHORT cmd = CommandOf(action);
-        if (cmd == 0) return;
-        bar->setSliderPosition(bar->value());   // the owner moves the thumb, not the bar
-        Report(h, cmd, bar->value());
-    });
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, [h](int action) { OnAction(h, action); });
+    QObject::connect(bar, &QAbstractSlider::valueChanged, [h](int value) { OnValueChanged(h, value); });
     QObject::connect(bar, &QAbstractSlider::sliderMoved, [h](int pos) { Report(h, SB_SLIDERTRACK, pos); });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, [h, bar] {
-        Report(h, SB_SLIDERPOSITION, bar->sliderPosition());
-        Report(h, SB_ENDSCROLL, bar->sliderPosition());
-    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, [h] { OnReleased(h); });
     return bar;
 }
 

@@ -153,8 +153,9 @@ MRESULT SliderCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* han
         return MRFROMLONG(FALSE);
     case SLM_QUERYSLIDERINFO:
         if (what == SMA_SLIDERARMPOSITION) {
-            if (unit == SMA_RANGEVALUE) return MRFROM2SHORT(s->TickCenter(s->value()), ShaftLength(s));
-            return MRFROMLONG(s->value());
+            // Where the arm is, also while it is dragged.
+            if (unit == SMA_RANGEVALUE) return MRFROM2SHORT(s->TickCenter(s->sliderPosition()), ShaftLength(s));
+            return MRFROMLONG(s->sliderPosition());
         }
         if (what == SMA_SHAFTDIMENSIONS) return MRFROM2SHORT(ShaftLength(s), s->orientation() == Qt::Horizontal ? s->height() : s->width());
         if (what == SMA_SHAFTPOSITION) return MRFROM2SHORT(s->x(), box->height() - s->y() - s->height());

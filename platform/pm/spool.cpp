@@ -106,7 +106,8 @@ void Rebuild(PrintQueues& q) {
     q.apps.clear();
     q.hostOfQueue.clear();
     cups_dest_t* dests = nullptr;
-    int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    ServerConnection http(kServerQuerySeconds);
+    int n = http ? cupsGetDests2(http, &dests) : 0;
     std::vector<const cups_dest_t*> sorted;
     for (int i = 0; i < n; ++i)
         if (dests[i].instance == nullptr) sorted.push_back(&dests[i]);

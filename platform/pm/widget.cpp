@@ -5,8 +5,11 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QWindow>
+#include <memory>
 
 #include "platform/pm/pmcore.h"
 
@@ -88,6 +91,17 @@ bool KeyMatches(const ACCEL& a, int qtKey, Qt::KeyboardModifiers mods, const QSt
 }
 
 namespace {
+// The frame's own keys: F10 opens the menu bar, Alt+Space and Shift+Esc the system menu.
+bool FrameKey(Window* top, QKeyEvent* ke) {
+    if (top->isDialog || top->cls->kind != Kind::Frame) return false;
+    Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (ke->key() == Qt::Key_F10 && mods == Qt::NoModifier) return OpenMenuBar(top);
+    bool sysKey = (ke->key() == Qt::Key_Space && mods == Qt::AltModifier) ||
+                  (ke->key() == Qt::Key_Escape && mods == Qt::ShiftModifier);
+    if (!sysKey || !top->widget) return false;
+    return OpenSystemMenu(top, top->widget->mapToGlobal(QPoint(0, 0)));
+}
+
 class KeyFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -109,6 +123,7 @@ bool KeyFilter::eventFilter(QObject* obj, QEvent* e) {
         RequestHelp(top, w ? w->id : 0);
         return true;
     }
+    if (FrameKey(top, ke)) return true;
     if (top->isDialog) return HandleDialogKey(top, ke->key(), ke->modifiers(), focus);
     return false;
 }
@@ -158,6 +173,7 @@ void PmWidget::paintEvent(QPaintEvent* e) {
     Window* w = FindWindow(hwnd);
     if (w == nullptr) return;
     QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) painter.fillRect(e->rect(), palette().brush(backgroundRole()));
     QRect r = e->rect();
     w->paintPainter = &painter;
     w->rclPaint = RECTL{r.left(), height() - r.bottom() - 1, r.right() + 1, height() - r.top()};
@@ -197,6 +213,32 @@ void PmWidget::mouseMoveEvent(QMouseEvent* e) {
     if (Window* w = FindWindow(hwnd)) Send(w, WM_MOUSEMOVE, MouseMp1(this, e), MPFROM2SHORT(0, ShiftFlags(e->modifiers())));
 }
 
+// The wheel scrolls the window as its scroll bars' line steps would: WM_VSCROLL, or WM_HSCROLL
+// for a horizontal wheel or with Shift held; one notch makes the desktop's wheel lines.
+void PmWidget::wheelEvent(QWheelEvent* e) {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr || w->cls->kind == Kind::Frame) {
+        e->ignore();
+        return;
+    }
+    QPoint delta = e->angleDelta();
+    bool horizontal = delta.x() != 0 || (e->modifiers() & Qt::ShiftModifier);
+    int turn = delta.x() != 0 ? delta.x() : delta.y();
+    int& rest = horizontal ? wheelRest.rx() : wheelRest.ry();
+    rest += turn;
+    int notches = rest / QWheelEvent::DefaultDeltasPerStep;
+    rest -= notches * QWheelEvent::DefaultDeltasPerStep;
+    e->accept();
+    if (notches == 0) return;
+    ULONG msg = horizontal ? WM_HSCROLL : WM_VSCROLL;
+    USHORT id = horizontal ? FID_HORZSCROLL : FID_VERTSCROLL;
+    USHORT cmd = notches > 0 ? SB_LINEUP : SB_LINEDOWN;   // SB_LINELEFT and SB_LINERIGHT alike
+    int steps = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+    HWND self = hwnd;
+    for (int i = 0; i < steps && FindWindow(self); ++i) WinSendMsg(self, msg, MPFROMSHORT(id), MPFROM2SHORT(0, cmd));
+    if (FindWindow(self)) WinSendMsg(self, msg, MPFROMSHORT(id), MPFROM2SHORT(0, SB_ENDSCROLL));
+}
+
 void PmWidget::keyPressEvent(QKeyEvent* e) {
     Window* w = FindWindow(hwnd);
     MPARAM mp1, mp2;
@@ -224,8 +266,53 @@ void PmWidget::closeEvent(QCloseEvent* e) {
 
 void PmWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isWindow()) KeepFullScreen();
     if (e->type() != QEvent::ActivationChange || !isWindow()) return;
-    if (Window* w = FindWindow(hwnd)) Send(w, WM_ACTIVATE, MPFROMSHORT(isActiveWindow() ? TRUE : FALSE), MPFROMHWND(hwnd));
+    HWND self = hwnd;
+    if (Window* w = FindWindow(self)) Send(w, WM_ACTIVATE, MPFROMSHORT(isActiveWindow() ? TRUE : FALSE), MPFROMHWND(self));
+    Window* w = FindWindow(self);
+    if (w && isActiveWindow()) GiveFocusOnActivation(w);
+}
+
+// A window manager that lets a window go and takes it back at once may report the window's
+// old state late and so take it out of full screen: the frame asks again, a few times at most.
+void PmWidget::KeepFullScreen() {
+    Window* w = FindWindow(hwnd);
+    if (w == nullptr || !w->normalGeometry.isValid() || (windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        fullScreenRetries = 0;
+        return;
+    }
+    if (!isVisible() || ++fullScreenRetries > 3) return;
+    QPointer<PmWidget> self(this);
+    QTimer::singleShot(0, this, [self] {
+        Window* again = self ? FindWindow(self->hwnd) : nullptr;
+        if (again && again->normalGeometry.isValid() && !(self->windowState() & Qt::WindowFullScreen))
+            self->setWindowState(Qt::WindowFullScreen);
+    });
+}
+
+// Under a window manager, a frame shown full screen is watched for a few seconds: if the
+// manager has mapped it at another size, it is asked again.
+void PmWidget::WatchFullScreen() {
+    auto* timer = new QTimer(this);
+    auto ticks = std::make_shared<int>(0);
+    QPointer<PmWidget> self(this);
+    QObject::connect(timer, &QTimer::timeout, this, [self, timer, ticks] {
+        Window* w = self ? FindWindow(self->hwnd) : nullptr;
+        bool wanted = w && w->normalGeometry.isValid() && self->isVisible() && self->screen();
+        if (!wanted || self->geometry() == self->screen()->geometry() || ++*ticks > 60) {
+            timer->deleteLater();
+            return;
+        }
+        if (self->windowHandle() && self->windowHandle()->isExposed() && *ticks % 10 == 0) AskManagerForFullScreen(self);
+    });
+    timer->start(50);
+}
+
+void PmWidget::showEvent(QShowEvent*) {
+    Window* w = FindWindow(hwnd);
+    if (w && isWindow() && w->normalGeometry.isValid() && WindowManagerRunning()) WatchFullScreen();
+    if (w && isWindow() && w->cls->kind == Kind::Frame) UpdateSystemButton(w);
 }
 
 }  // namespace pm

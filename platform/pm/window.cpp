@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/pm/pmcore.h"
 
@@ -72,6 +73,9 @@ QWidget* CreateWidget(Window* w, PVOID pCtlData) {
         auto* pw = new PmWidget(w->handle, topLevel ? nullptr : parentWidget,
                                 topLevel ? Qt::Window : Qt::Widget);
         if (w->cls->kind == Kind::Frame) pw->setAutoFillBackground(true);
+        // The window paints what it is asked to (PmWidget fills the background first), so Qt
+        // can scroll its pixels and repaint only the strip uncovered.
+        else pw->setAttribute(Qt::WA_OpaquePaintEvent);
         return pw;
     }
     case Kind::Menu:
@@ -248,6 +252,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->x = x; w->y = y; w->cx = cx; w->cy = cy;
     w->queue = CurrentQueue();
     w->anchor = CurrentAnchor();
+    w->tid = std::this_thread::get_id();
     RegisterWindow(w);
     LinkAt(w, parent, hwndInsertBehind ? hwndInsertBehind : HWND_TOP);
     BindWidget(w, CreateWidget(w, pCtlData));
@@ -284,6 +289,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     for (HWND k : kids)
         if (FindWindow(k)) WinDestroyWindow(k);
     Send(w, WM_DESTROY);
+    StopWindowTimers(hwnd);
     DestroyControlData(w);
     if (w->hdcWindow) ReleaseWindowDC(w->hdcWindow);
     Unlink(w);
@@ -312,15 +318,29 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     return old;
 }
 
+// The window is read under the registry's lock: another thread may be destroying it. Only its
+// own thread calls its procedure, so past the lock the window stays valid on that thread.
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr || w->pfn == nullptr) {
+    PFNWP pfn = nullptr;
+    std::shared_ptr<Queue> foreign;
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        Window* w = FindWindow(hwnd);
+        if (w != nullptr && w->pfn != nullptr) {
+            pfn = w->pfn;
+            bool shared = w->tid == std::thread::id();   // the desktop and object windows
+            if (!shared && w->tid != std::this_thread::get_id()) {
+                foreign = SharedQueue(w->queue);
+                if (!foreign) pfn = nullptr;   // its thread no longer takes messages
+            }
+        }
+    }
+    if (pfn == nullptr) {
         SetError(PMERR_INVALID_HWND);
         return nullptr;
     }
-    if (w->queue && w->queue->tid != std::this_thread::get_id())
-        return SendAcrossThreads(w->queue, hwnd, msg, mp1, mp2);
-    return w->pfn(hwnd, msg, mp1, mp2);
+    if (foreign) return SendAcrossThreads(foreign, hwnd, msg, mp1, mp2);
+    return pfn(hwnd, msg, mp1, mp2);
 }
 
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -578,11 +598,36 @@ BOOL WinIsWindowShowing(HWND hwnd) {
 namespace {
 bool IsTopLevel(const Window* w) { return w->parent && w->parent->cls->kind == Kind::Desktop; }
 
+// Minimised, maximised or restored; a frame maximised without its title bar fills the screen
+// it is on, undecorated: Qt's full screen. A window minimised as it is hidden is only marked:
+// asking a window manager to iconify a window that goes away races with showing it again.
 void ApplyWindowState(Window* w, ULONG fl) {
     if (!w->widget || !IsTopLevel(w)) return;
-    if (fl & SWP_MINIMIZE) w->widget->setWindowState(w->widget->windowState() | Qt::WindowMinimized);
-    else if (fl & SWP_MAXIMIZE) w->widget->setWindowState((w->widget->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    else if (fl & SWP_RESTORE) w->widget->setWindowState(Qt::WindowNoState);
+    QWidget* widget = w->widget;
+    bool hiding = (fl & SWP_HIDE) || ((w->style & WS_VISIBLE) == 0);
+    Qt::WindowStates state = widget->windowState();
+    if ((fl & SWP_MINIMIZE) && hiding) {
+        w->minimizedHidden = true;
+        if (!(state & Qt::WindowFullScreen)) return;
+        state &= ~Qt::WindowFullScreen;   // left while the window manager still has the window
+    } else if (fl & SWP_MINIMIZE) state = (state & ~Qt::WindowFullScreen) | Qt::WindowMinimized;
+    else if (fl & SWP_MAXIMIZE) state = FillsScreenWhenMaximized(w) ? Qt::WindowFullScreen : Qt::WindowMaximized;
+    else if (fl & SWP_RESTORE) state = Qt::WindowNoState;
+    else if ((fl & SWP_SHOW) && w->minimizedHidden) state = Qt::WindowMinimized;
+    else return;
+    if (!hiding) w->minimizedHidden = false;
+    if (state == widget->windowState()) return;
+    // Setting a geometry takes the full-screen state off the widget (and not off its window):
+    // on the way in the geometry goes first, on the way out the state.
+    bool entering = (state & Qt::WindowFullScreen) && !(widget->windowState() & Qt::WindowFullScreen);
+    if (entering) {
+        w->normalGeometry = widget->geometry();
+        // Without a window manager nobody else gives a full-screen window the screen's size.
+        if (!WindowManagerRunning() && widget->screen()) widget->setGeometry(widget->screen()->geometry());
+    }
+    QRect giveBack = (state & Qt::WindowFullScreen) ? QRect() : std::exchange(w->normalGeometry, QRect());
+    widget->setWindowState(state);
+    if (giveBack.isValid()) widget->setGeometry(giveBack);
 }
 }  // namespace
 
@@ -612,12 +657,13 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     }
     if (fl & SWP_HIDE) w->style &= ~WS_VISIBLE;
     if (fl & SWP_SHOW) w->style |= WS_VISIBLE;
+    // The state first, so that a window shown maximised or full screen appears so at once.
+    ApplyWindowState(w, fl);
     if (fl & (SWP_SHOW | SWP_HIDE)) {
         ApplyVisibility(w);
         Send(w, WM_SHOW, MPFROMSHORT((w->style & WS_VISIBLE) ? TRUE : FALSE));
         if ((w = FindWindow(hwnd)) == nullptr) return FALSE;
     }
-    ApplyWindowState(w, fl);
     if ((fl & SWP_ACTIVATE) && w->widget && IsTopLevel(w)) {
         w->widget->raise();
         w->widget->activateWindow();
@@ -646,8 +692,9 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     s.x = w->x; s.y = w->y; s.cx = w->cx; s.cy = w->cy;
     s.hwnd = hwnd;
     if (w->widget && IsTopLevel(w)) {
-        if (w->widget->isMinimized()) s.fl |= SWP_MINIMIZE;
-        if (w->widget->isMaximized()) s.fl |= SWP_MAXIMIZE;
+        Qt::WindowStates state = w->widget->windowState();
+        if (w->minimizedHidden || (state & Qt::WindowMinimized)) s.fl |= SWP_MINIMIZE;
+        else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) s.fl |= SWP_MAXIMIZE;
     }
     s.fl |= (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
     *pswp = s;
@@ -741,10 +788,12 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL) {
 
 BOOL WinValidateRect(HWND hwnd, const RECTL*, BOOL) { return FindWindow(hwnd) ? TRUE : FALSE; }
 
+// Paints now what is waiting to be painted in the window's top-level window, and nothing else.
 BOOL WinUpdateWindow(HWND hwnd) {
     Window* w = FindWindow(hwnd);
     if (w == nullptr) return FALSE;
-    if (w->widget && w->widget->isVisible() && w->paintPainter == nullptr) w->widget->repaint();
+    if (w->widget && w->widget->isVisible() && w->paintPainter == nullptr)
+        QCoreApplication::sendPostedEvents(w->widget->window(), QEvent::UpdateRequest);
     return TRUE;
 }
 

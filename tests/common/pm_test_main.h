@@ -10,10 +10,10 @@
 
 #include "platform/pm/pm.h"
 
-// Makes /tmp/<prefix>-XXXXXX and points XDG_CONFIG_HOME and XDG_RUNTIME_DIR into it; empty when
-// the folder cannot be made.
+// Makes <temporary folder>/<prefix>-XXXXXX and points XDG_CONFIG_HOME and XDG_RUNTIME_DIR into
+// it; empty when the folder cannot be made.
 inline std::string MakeScratchHome(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    std::string pattern = testing::TempDir() + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return {};
     std::string runtime = pattern + "/run";
     mkdir(runtime.c_str(), 0700);
@@ -25,6 +25,7 @@ inline std::string MakeScratchHome(const std::string& prefix) {
 // Runs every test on this thread with an anchor block and a message queue, then removes the
 // scratch folder.
 inline int RunTestsWithQueue(const std::string& scratch, HAB* phab = nullptr) {
+    PmSetApplication("lumivane", "lumivane");   // as the program names itself
     HAB hab = WinInitialize(0);
     if (phab) *phab = hab;
     HMQ hmq = WinCreateMsgQueue(hab, 0);

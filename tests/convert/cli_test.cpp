@@ -30,7 +30,8 @@ protected:
             BlockPixels(p)[(i / 7) * 8 + i % 7] = BYTE(i);
         }
         p->ulColorMode = DETERMINEPALETTE(p);
-        char szTemplate[] = "/tmp/lumivane-cli-XXXXXX";
+        std::string scratchTemplate = testing::TempDir() + "lumivane-cli-XXXXXX";   // $TMPDIR of the run
+        char* szTemplate = scratchTemplate.data();
         ASSERT_NE(mkdtemp(szTemplate), nullptr);
         strDir_ = szTemplate;
         strInput_ = strDir_ + "/in.bmp";

@@ -76,7 +76,8 @@ TEST_P(PpmPaths, TriplesFollowThePaletteTopRowFirst) {
 INSTANTIATE_TEST_SUITE_P(Levels, PpmPaths, testing::Values(0, 2));
 
 TEST(PpmFile, PipesAndLinksStayWhatTheyAre) {
-    char szDir[] = "/tmp/lumivane-ppm-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "lumivane-ppm-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
     ASSERT_NE(mkdtemp(szDir), nullptr);
     const std::string strDir = szDir, strFifo = strDir + "/pipe", strFile = strDir + "/real.ppm",
                       strLink = strDir + "/link.ppm";

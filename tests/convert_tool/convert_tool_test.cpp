@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <string>
 #include "../formats_bmp/bmp_fixture.h"
 #include "platform/cp/cp.h"
+#include "tools/convert/messages.h"
 
 using namespace bmpfix;
 
@@ -27,16 +29,19 @@ std::string Slurp(const std::string& strFile) {
 class ConvertTool : public testing::Test {
 protected:
     void SetUp() override {
-        char sz[] = "/tmp/lumivane-convert-XXXXXX";
-        strDir_ = mkdtemp(sz);
+        strDir_ = testing::TempDir() + "lumivane-convert-XXXXXX";
+        ASSERT_NE(mkdtemp(strDir_.data()), nullptr);
     }
     void TearDown() override { std::system(("rm -rf '" + strDir_ + "'").c_str()); }
 
     std::string Path(const std::string& strName) const { return strDir_ + "/" + strName; }
 
-    RunResult Run(const std::string& strArgs) const {
-        const std::string strCommand = std::string("'") + LUMIVANE_CONVERT + "' " + strArgs + " >'" + Path(".out") +
-                                       "' 2>'" + Path(".err") + "'";
+    // Runs the tool in the test's folder; strArgs is shell text, strPipe what follows the tool
+    // (a pipe or a redirection of standard output).
+    RunResult Run(const std::string& strArgs, const std::string& strPipe = "") const {
+        const std::string strOut = strPipe.empty() ? " >'" + Path(".out") + "'" : " " + strPipe;
+        const std::string strCommand = "cd '" + strDir_ + "' && { timeout 20 '" + std::string(LUMIVANE_CONVERT) + "' " +
+                                       strArgs + "; } 2>'" + Path(".err") + "'" + strOut;
         const int iStatus = std::system(strCommand.c_str());
         RunResult r;
         r.iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
@@ -79,6 +84,159 @@ Picture Imported(const std::string& strFile, ULONG* pidFormat) {
 std::string PpmOf(const Picture& pic) {
     const Bytes rgb = TopDownRgb(pic);
     return "P6\n" + std::to_string(pic.cx) + " " + std::to_string(pic.cy) + "\n255\n" + std::string(rgb.begin(), rgb.end());
+}
+
+// Every code the file layer gives says in words what happened.
+TEST(ConvertMessages, EveryFileCodeIsExplained) {
+    for (LONG lCode : {2, 3, 4, 5, 6, 8, 15, 17, 19, 21, 29, 30, 31, 32, 33, 80, 87, 95, 109, 110, 111, 112, 123, 206, 255}) {
+        const std::string strText = SaveFailureText(lCode);
+        EXPECT_NE(strText.find("(error " + std::to_string(lCode) + ": "), std::string::npos) << strText;
+    }
+    EXPECT_NE(SaveFailureText(111).find("260"), std::string::npos) << "names the field whose size is the limit";
+}
+
+// A Linux tool: names are host names, each the file of exactly that name.
+TEST_F(ConvertTool, OutputNamesAreHostPathsTakenAsTheyAre) {
+    const std::string strIn = Fixture("in.bmp");
+    const Bytes keep{'k', 'e', 'e', 'p'};
+    WriteFile("Keep.bmp", keep);
+    WriteFile("Other.GIF", keep);
+    ASSERT_EQ(mkdir(Path("Sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("real").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("real/inner").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("real/inner", Path("lnk").c_str()), 0);
+    const struct { std::string strOutput, strLandsAt; } cases[] = {
+        {"keep.bmp", "keep.bmp"},     {"other.gif", "other.gif"}, {"a\\b.bmp", "a\\b.bmp"},
+        {"c:y.bmp", "c:y.bmp"},       {"lnk/../x.bmp", "real/x.bmp"}, {"lnk/../x.ppm", "real/x.ppm"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Run("in.bmp -o '" + c.strOutput + "'");
+        EXPECT_EQ(r.iExit, 0) << c.strOutput << ": " << r.strErr;
+        EXPECT_EQ(access(Path(c.strLandsAt).c_str(), F_OK), 0) << c.strOutput;
+    }
+    const RunResult r = Run("in.bmp -o sub/x.bmp");
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_NE(r.strErr.find("folder not found"), std::string::npos) << r.strErr;
+    EXPECT_EQ(Slurp(Path("Keep.bmp")), "keep");
+    EXPECT_EQ(Slurp(Path("Other.GIF")), "keep");
+    EXPECT_NE(access(Path("Sub/x.bmp").c_str(), F_OK), 0);
+    EXPECT_NE(access(Path("a/b.bmp").c_str(), F_OK), 0);
+    EXPECT_NE(access(Path("y.bmp").c_str(), F_OK), 0);
+}
+
+// PPM output is saved as every other format is: what cannot or must not be replaced stays.
+TEST_F(ConvertTool, PpmOutputIsSavedSafely) {
+    Fixture("in.bmp");
+    WriteFile("readonly.ppm", Bytes{'r', 'o'});
+    ASSERT_EQ(chmod(Path("readonly.ppm").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("nowhere.ppm", Path("dangling.ppm").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path("fifo.ppm").c_str(), 0600), 0);
+    const struct { const char* pszOutput; const char* pszSays; } cases[] = {
+        {"readonly.ppm", "access denied"}, {"dangling.ppm", "file not found"}, {"fifo.ppm", "no program reads"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Run(std::string("in.bmp -o ") + c.pszOutput);
+        EXPECT_EQ(r.iExit, 1) << c.pszOutput;
+        EXPECT_NE(r.strErr.find(c.pszSays), std::string::npos) << c.pszOutput << ": " << r.strErr;
+    }
+    EXPECT_EQ(Slurp(Path("readonly.ppm")), "ro");
+    struct stat st;
+    ASSERT_EQ(lstat(Path("dangling.ppm").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(Path("fifo.ppm").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(ConvertTool, ABatchNeverWritesOneOutputTwice) {
+    ASSERT_EQ(mkdir(Path("a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("b").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+    const std::string strA = Fixture("a/pic.bmp");
+    const Picture picA = pic_;
+    Layout lay;
+    WriteFile("b/pic.bmp", BuildFile(Pattern(7, 2, 3), lay, PackRows(Pattern(7, 2, 3), 8)));
+    const RunResult r = Run("-f gif a/pic.bmp b/pic.bmp -o out");
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_NE(r.strErr.find("b/pic.bmp: not converted: out/pic.gif is already written from a/pic.bmp"),
+              std::string::npos)
+        << r.strErr;
+    ULONG idFormat = 0;
+    EXPECT_EQ(TopDownRgb(Imported(Path("out/pic.gif"), &idFormat)), TopDownRgb(picA));
+}
+
+// A save reported as done survives a power loss: the file is flushed before it takes the
+// target's name, and the folder after it (strace, from the test packages, shows the calls).
+TEST_F(ConvertTool, TheFileAndThenItsFolderAreFlushed) {
+    Fixture("in.bmp");
+    const std::string strCommand = "strace -f -y -qq -e trace=fsync,rename -o '" + Path("trace.txt") + "' '" +
+                                   LUMIVANE_CONVERT + "' '" + Path("in.bmp") + "' -o '" + Path("out.gif") + "'";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0) << "strace comes with the test packages";
+    char* pszDir = realpath(strDir_.c_str(), nullptr);   // strace names descriptors by real paths
+    const std::string strDir = pszDir;
+    std::free(pszDir);
+    const std::string strTrace = Slurp(Path("trace.txt"));
+    const size_t iFileSync = strTrace.find("fsync(");
+    const size_t iRename = strTrace.find("rename(", iFileSync == std::string::npos ? 0 : iFileSync);
+    const size_t iFolderSync = strTrace.find("fsync(", iRename == std::string::npos ? strTrace.size() : iRename);
+    ASSERT_NE(iFileSync, std::string::npos) << strTrace;
+    ASSERT_NE(iRename, std::string::npos) << strTrace;
+    EXPECT_NE(strTrace.find(strDir + "/out.gif\")", iRename), std::string::npos) << strTrace;
+    ASSERT_NE(iFolderSync, std::string::npos) << "no flush after the rename:\n" << strTrace;
+    const std::string strFolderSync = strTrace.substr(iFolderSync, strTrace.find('\n', iFolderSync) - iFolderSync);
+    EXPECT_NE(strFolderSync.find("<" + strDir + ">)"), std::string::npos) << strTrace;
+}
+
+// Standard input, pipes and devices are read; folders are named as such.
+TEST_F(ConvertTool, StreamsAreReadAndFoldersNamed) {
+    Fixture("in.bmp");
+    RunResult r = Run("- -o from-stdin.gif < in.bmp");
+    EXPECT_EQ(r.iExit, 0) << r.strErr;
+    ULONG idFormat = 0;
+    EXPECT_EQ(TopDownRgb(Imported(Path("from-stdin.gif"), &idFormat)), TopDownRgb(pic_));
+    r = Run("--info - < in.bmp");
+    EXPECT_EQ(r.iExit, 0) << r.strErr;
+    EXPECT_NE(r.strOut.find("\t5\t3\t10\t"), std::string::npos) << r.strOut;
+
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    r = Run("fifo -o from-fifo.pcx & cat in.bmp > fifo; wait $!");
+    EXPECT_EQ(r.iExit, 0) << r.strErr;
+    EXPECT_EQ(TopDownRgb(Imported(Path("from-fifo.pcx"), &idFormat)), TopDownRgb(pic_));
+
+    r = Run("-f winbmp in.bmp -o /dev/stdout", "| cat > piped.bmp");
+    EXPECT_EQ(r.iExit, 0) << r.strErr;
+    EXPECT_EQ(TopDownRgb(Imported(Path("piped.bmp"), &idFormat)), TopDownRgb(pic_));
+
+    ASSERT_EQ(mkdir(Path("folder.bmp").c_str(), 0700), 0);
+    r = Run("--info folder.bmp");
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_NE(r.strOut.find("this is a folder, not a picture file"), std::string::npos) << r.strOut;
+}
+
+// The lines of a batch come in input order whatever the number of jobs, and so does the status.
+TEST_F(ConvertTool, JobsKeepTheOrderOfTheLinesAndTheStatus) {
+    ASSERT_EQ(mkdir(Path("out1").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("out8").c_str(), 0700), 0);
+    std::string strInputs;
+    for (int i = 0; i < 24; i++) {
+        const std::string strName = "p" + std::to_string(i) + ".bmp";
+        if (i % 7 == 3) {
+            WriteFile(strName, Bytes{'B', 'M', 0, 0});
+        } else {
+            Fixture(strName);
+        }
+        strInputs += " " + strName;
+    }
+    const RunResult rOne = Run("-j 1 -f tiff" + strInputs + " -o out1");
+    const RunResult rMany = Run("--jobs=8 -f tiff" + strInputs + " -o out8");
+    EXPECT_EQ(rOne.iExit, 1);
+    EXPECT_EQ(rMany.iExit, 1);
+    std::string strExpected = rOne.strErr;
+    for (size_t i = strExpected.find("out1"); i != std::string::npos; i = strExpected.find("out1", i))
+        strExpected.replace(i, 4, "out8");
+    EXPECT_EQ(rMany.strErr, strExpected);
+    EXPECT_NE(rOne.strErr.find("[24/24] p23.bmp -> out1/p23.tif\n"), std::string::npos) << rOne.strErr;
+    EXPECT_EQ(Run("-f tiff" + strInputs + " -o out8").strErr, strExpected) << "one job per processor by default";
+    for (const char* pszBad : {"-j 0", "--jobs x", "-j"}) EXPECT_EQ(Run(std::string(pszBad) + " p0.bmp -o out1").iExit, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/cp/internal.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,7 +27,8 @@ TEST(ErrnoMapping, TableGivesTheCodesCallersTest) {
 }
 
 TEST(ErrnoMapping, MissingFileIsToldApartFromMissingFolder) {
-    char szDir[] = "/tmp/cp-err-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "cp-err-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
     ASSERT_NE(mkdtemp(szDir), nullptr);
     std::string dir = szDir;
     EXPECT_EQ(CpPathError(ENOENT, dir + "/absent.bmp"), ERROR_FILE_NOT_FOUND);

@@ -56,7 +56,8 @@ protected:
         ASSERT_EQ(cb, bytes.size());
         ASSERT_EQ(DosClose(hf), NO_ERROR);
     }
-    char szDir[32] = "/tmp/cp-file-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "cp-file-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
 };
 
 TEST_F(Files, ExportThenImportRoundTripWithActionsAndSizes) {

@@ -48,7 +48,8 @@ protected:
         DosFindClose(hdir);
         return names;
     }
-    char szDir[32] = "/tmp/cp-find-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "cp-find-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
 };
 
 using Names = std::vector<std::string>;
@@ -104,6 +105,24 @@ TEST_F(DirectorySearch, SeveralEntriesPerCallAreChainedAndCarrySizes) {
     EXPECT_STREQ(p->achName, "noext");
     c = 1;
     EXPECT_EQ(DosFindNext(hdir, ab, sizeof ab, &c), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(DosFindClose(hdir), NO_ERROR);
+}
+
+TEST_F(DirectorySearch, AFileRemovedDuringTheSearchIsLeftOutAndSizesAreCurrent) {
+    FILEFINDBUF3 buf;
+    HDIR hdir = HDIR_CREATE;
+    ULONG c = 1;
+    std::string pattern = std::string(szDir) + "/*.*";
+    ASSERT_EQ(DosFindFirst(pattern.c_str(), &hdir, FILE_NORMAL, &buf, sizeof buf, &c, FIL_STANDARD), NO_ERROR);
+    EXPECT_STREQ(buf.achName, "a.bmp");
+    ASSERT_EQ(std::remove((std::string(szDir) + "/B.GIF").c_str()), 0);
+    FILE* pf = std::fopen((std::string(szDir) + "/c.Bmp").c_str(), "w");
+    std::fputs("123", pf);
+    std::fclose(pf);
+    c = 1;
+    ASSERT_EQ(DosFindNext(hdir, &buf, sizeof buf, &c), NO_ERROR);
+    EXPECT_STREQ(buf.achName, "c.Bmp");
+    EXPECT_EQ(buf.cbFile, 3u);
     EXPECT_EQ(DosFindClose(hdir), NO_ERROR);
 }
 

@@ -18,7 +18,8 @@ namespace {
 // The diagnostic log: a file opened as the program opens it and put in place of standard
 // error; a failed check's report must arrive there.
 TEST(DiagnosticLog, AssertionReportReachesTheFileReplacingStandardError) {
-    char szDir[] = "/tmp/cp-log-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "cp-log-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
     ASSERT_NE(mkdtemp(szDir), nullptr);
     std::string log = std::string(szDir) + "/LUMIVANE.LOG";
     pid_t pid = fork();

@@ -38,7 +38,8 @@ protected:
         return rc == NO_ERROR ? std::string(sz) : "rc " + std::to_string(rc);
     }
     char szOldCwd[PATH_MAX];
-    char szDir[32] = "/tmp/cp-path-XXXXXX";
+    std::string scratchDir = testing::TempDir() + "cp-path-XXXXXX";   // $TMPDIR of the run
+    char* szDir = scratchDir.data();
 };
 
 std::string Backslashed(std::string s) {
@@ -48,7 +49,7 @@ std::string Backslashed(std::string s) {
 }
 
 TEST_F(DrivePaths, NamesInEveryFormMapBothWays) {
-    const std::string dir = szDir;
+    const std::string dir = szDir, up = dir.substr(0, dir.rfind('/'));
     const struct { const char* pszIn; std::string host; std::string drive; } cases[] = {
         {"C:\\DIR\\FILE.BMP", "/DIR/FILE.BMP", "C:\\DIR\\FILE.BMP"},
         {"c:/DIR/FILE.BMP", "/DIR/FILE.BMP", "C:\\DIR\\FILE.BMP"},
@@ -58,7 +59,7 @@ TEST_F(DrivePaths, NamesInEveryFormMapBothWays) {
         {"//home//a/", "/home/a", "C:\\home\\a"},
         {"FILE.BMP", dir + "/FILE.BMP", "C:" + Backslashed(dir) + "\\FILE.BMP"},
         {"SUB\\FILE.BMP", dir + "/SUB/FILE.BMP", "C:" + Backslashed(dir) + "\\SUB\\FILE.BMP"},
-        {"..\\UP.BMP", "/tmp/UP.BMP", "C:\\tmp\\UP.BMP"},
+        {"..\\UP.BMP", up + "/UP.BMP", "C:" + Backslashed(up) + "\\UP.BMP"},
         {"C:REL.BMP", dir + "/REL.BMP", "C:" + Backslashed(dir) + "\\REL.BMP"},
         {"\\ROOT.BMP", "/ROOT.BMP", "C:\\ROOT.BMP"},
     };
@@ -90,17 +91,51 @@ TEST_F(DrivePaths, MappedDrivesTakeTheLongestRootAndStayInside) {
     EXPECT_EQ(Drive("/usr/x"), "rc " + std::to_string(ERROR_INVALID_DRIVE));
 }
 
-TEST_F(DrivePaths, NamesMatchFilesOnDiskWithoutRegardToCase) {
+// A name is the file of exactly that name: only a read finds a file under another case,
+// and only when no file of the exact name exists. Drive forms keep the caller's case.
+TEST_F(DrivePaths, OnlyReadsFindFilesUnderAnotherCase) {
     const std::string dir = szDir;
     ASSERT_EQ(mkdir("Photos", 0755), 0);
-    FILE* pf = fopen("Photos/Cat.GIF", "w");
-    ASSERT_NE(pf, nullptr);
-    fclose(pf);
-    EXPECT_EQ(Host("PHOTOS\\cat.gif"), dir + "/Photos/Cat.GIF");
-    EXPECT_EQ(Host("photos/New.BMP"), dir + "/Photos/New.BMP");   // new names keep their spelling
-    EXPECT_EQ(Host("NODIR\\photos"), dir + "/NODIR/photos");
-    unlink("Photos/Cat.GIF");
+    ASSERT_EQ(mkdir("Sub", 0755), 0);
+    auto put = [](const char* psz, const char* pszText) {
+        FILE* pf = fopen(psz, "w");
+        ASSERT_NE(pf, nullptr);
+        fputs(pszText, pf);
+        fclose(pf);
+    };
+    put("Photos/Cat.GIF", "cat");
+    put("Keep.bmp", "keep");
+    EXPECT_EQ(Host("PHOTOS\\cat.gif"), dir + "/PHOTOS/cat.gif");
+    EXPECT_EQ(Drive("photos/beach.tif"), "C:" + Backslashed(dir) + "\\photos\\beach.tif");
+
+    HFILE hf = 0;
+    ULONG ulAction = 0;
+    const ULONG flRead = OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY;
+    ASSERT_EQ(DosOpen("PHOTOS\\cat.gif", &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS, flRead, nullptr),
+              NO_ERROR);
+    char ach[8] = {};
+    ULONG cb = 0;
+    EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), NO_ERROR);
+    EXPECT_STREQ(ach, "cat");
+    DosClose(hf);
+
+    // Writing "keep.bmp" and "sub/x" makes new files and leaves Keep.bmp and Sub/ alone.
+    const ULONG flWrite = OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_WRITEONLY;
+    const ULONG flReplace = OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS;
+    ASSERT_EQ(DosOpen("keep.bmp", &hf, &ulAction, 0, FILE_NORMAL, flReplace, flWrite, nullptr), NO_ERROR);
+    EXPECT_EQ(ulAction, ULONG(FILE_CREATED));
+    DosClose(hf);
+    EXPECT_EQ(DosOpen("sub\\x", &hf, &ulAction, 0, FILE_NORMAL, flReplace, flWrite, nullptr), ERROR_PATH_NOT_FOUND);
+    struct stat st;
+    ASSERT_EQ(stat("Keep.bmp", &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+    EXPECT_EQ(DosMove("keep.bmp", "sub/x"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosDelete("KEEP.BMP"), ERROR_FILE_NOT_FOUND);
+    FILESTATUS3 fs{};
+    EXPECT_EQ(DosQueryPathInfo("photos\\cat.gif", FIL_STANDARD, &fs, sizeof fs), NO_ERROR) << "a query reads";
+    for (const char* psz : {"Photos/Cat.GIF", "Keep.bmp", "keep.bmp"}) unlink(psz);
     rmdir("Photos");
+    rmdir("Sub");
 }
 
 TEST_F(DrivePaths, RefusesEmptyNamesSmallBuffersAndOverlongPaths) {

@@ -36,7 +36,14 @@ TEST_F(Help, HelpButtonsShowTheDialogsPanels) {
         ULONG id;
         USHORT panel;
         const char* title;
-    } cases[] = {{SaveAsDlgProc, DLG_SAVEAS, 800, "File save as"}, {PreferencesDlgProc, DLG_PREFERENCES, 350, "Preferences"}};
+    } cases[] = {{SaveAsDlgProc, DLG_SAVEAS, 800, "File save as"},
+                 {PreferencesDlgProc, DLG_PREFERENCES, 350, "Preferences"},
+                 {PrintDlgProc, DLG_PRINT, 300, "Print options"},
+                 {PeekDlgProc, DLG_PEEK, 400, "Edit peek"},
+                 {ResizeDlgProc, DLG_RESIZE, 500, "Edit enlarge/reduce"},
+                 {PaletteDlgProc, DLG_PALETTE, 550, "Edit palette"},
+                 {FileNewDlgProc, DLG_FILENEW, 600, "File new"},
+                 {BackgroundDlgProc, DLG_BACKGROUND, 700, "Window background"}};
     for (const Case& c : cases) {
         HWND dlg = WinLoadDlg(HWND_DESKTOP, main.client, c.proc, 0, c.id, nullptr);
         ASSERT_NE(dlg, 0u);

@@ -15,19 +15,7 @@
 #include "support.h"
 
 namespace {
-struct SaveAs : ::testing::Test {
-    static MainWindow* main;
-    static HWND dlg;
-    static void SetUpTestSuite() {
-        main = new MainWindow;
-        dlg = WinLoadDlg(HWND_DESKTOP, main->client, SaveAsDlgProc, 0, DLG_SAVEAS, nullptr);
-    }
-    static void TearDownTestSuite() {
-        WinDestroyWindow(dlg);
-        delete main;
-    }
-    void SetUp() override { ASSERT_NE(dlg, 0u); }
-
+struct SaveAs : LoadedDialog<SaveAsDlgProc, DLG_SAVEAS> {
     void Load(LONG idFormat, const char* path) {
         SAVEASDATA sd{idFormat, ""};
         std::strcpy(sd.szFileName, path);
@@ -56,8 +44,6 @@ struct SaveAs : ::testing::Test {
                 combo->setCurrentIndex(i);
     }
 };
-MainWindow* SaveAs::main = nullptr;
-HWND SaveAs::dlg = 0;
 }  // namespace
 
 TEST_F(SaveAs, OffersTheWritableFormatsSortedWithTheirIdentifiers) {

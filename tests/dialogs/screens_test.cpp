@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "imagelib/morlane2.h"
+#include "platform/cp/cp.h"
 #include "resources/ids.h"
 #include "support.h"
 
@@ -30,7 +33,8 @@ std::string Described(QWidget* w) {
 
 // What the control needs to show all of its text (a push button's style minimum aside).
 QSize Needed(QWidget* w) {
-    if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)) return w->minimumSizeHint();
+    if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractScrollArea*>(w))
+        return w->minimumSizeHint();   // these scroll what does not fit
     if (auto* b = qobject_cast<QPushButton*>(w)) {
         QStyleOptionButton opt;
         opt.initFrom(b);
@@ -41,12 +45,19 @@ QSize Needed(QWidget* w) {
     return w->sizeHint();
 }
 
+// A frame drawn around other controls, such as the peek dialog's preview.
+bool IsBoxFrame(QWidget* w) {
+    auto* f = qobject_cast<QFrame*>(w);
+    return f && std::strcmp(w->metaObject()->className(), "QFrame") == 0 && f->frameShape() == QFrame::Box;
+}
+
 void CheckLayout(QWidget* dialog) {
-    std::vector<QWidget*> controls, groups;
+    std::vector<QWidget*> controls, groups, frames;
     for (QObject* o : dialog->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w == nullptr || !w->isVisible() || w->isWindow()) continue;
-        (qobject_cast<QGroupBox*>(w) ? groups : controls).push_back(w);
+        if (IsBoxFrame(w)) frames.push_back(w);
+        else (qobject_cast<QGroupBox*>(w) ? groups : controls).push_back(w);
     }
     ASSERT_FALSE(controls.empty());
     const QRect inside = dialog->rect();
@@ -62,6 +73,11 @@ void CheckLayout(QWidget* dialog) {
         }
     }
     for (QWidget* g : groups) EXPECT_GE(g->width(), g->sizeHint().width()) << Described(g) << " is clipped";
+    for (QWidget* f : frames)
+        for (QWidget* w : controls) {
+            if (!f->geometry().intersects(w->geometry())) continue;
+            EXPECT_TRUE(f->geometry().contains(w->geometry())) << Described(w) << " crosses a frame";
+        }
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j)
             EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
@@ -103,3 +119,56 @@ TEST(Screens, Preferences) {
 }
 
 TEST(Screens, ProductInformation) { ShootDialog(ProdInfoDlgProc, DLG_PRODINFO, "prodinfo"); }
+
+namespace {
+// A picture of cx x cy in diagonal stripes of 64 colours of every hue.
+PBITMAPDATAHEADER RampPicture(ULONG cx, ULONG cy) {
+    std::vector<ULONG> colors;
+    for (ULONG i = 0; i < 64; ++i) colors.push_back((i * 37 % 256) << 16 | (i * 91 % 256) << 8 | (255 - i * 4));
+    return MakePicture(cx, cy, colors, [](ULONG x, ULONG y) { return static_cast<BYTE>((x + y) % 64); });
+}
+}  // namespace
+
+TEST(Screens, PrintOptions) {
+    PRINTJOB pj{};
+    pj.bResolution = 1;
+    pj.lBorder = 5;
+    pj.lArea = 80;
+    pj.lRed = 30;
+    pj.lGreen = 59;
+    pj.lBlue = 11;
+    pj.lBrightness = 50;
+    pj.fSharpen = TRUE;
+    ShootDialog(PrintDlgProc, DLG_PRINT, "print", &pj);
+}
+
+TEST(Screens, EnlargeReduce) {
+    SIZEDATA sd{640, 480};
+    ShootDialog(ResizeDlgProc, DLG_RESIZE, "resize", &sd);
+}
+
+TEST(Screens, Palette) {
+    PBITMAPDATAHEADER pbmd = RampPicture(40, 30);
+    ASSERT_NE(pbmd, nullptr);
+    PALETTEDATA pd = PaletteRecordOf(pbmd);
+    DosFreeMem(pbmd);
+    ShootDialog(PaletteDlgProc, DLG_PALETTE, "palette", &pd);
+}
+
+TEST(Screens, FileNew) {
+    FILENEWDATA fn{640, 480, 15};
+    ShootDialog(FileNewDlgProc, DLG_FILENEW, "filenew", &fn);
+}
+
+TEST(Screens, WindowBackground) {
+    BACKGROUNDDATA bd{9, 12};
+    ShootDialog(BackgroundDlgProc, DLG_BACKGROUND, "background", &bd);
+}
+
+TEST(Screens, Peek) {
+    PBITMAPDATAHEADER pbmd = RampPicture(600, 300);
+    ASSERT_NE(pbmd, nullptr);
+    PEEKDATA pd{0, pbmd};
+    ShootDialog(PeekDlgProc, DLG_PEEK, "peek", &pd);
+    DosFreeMem(pbmd);
+}

@@ -13,6 +13,13 @@
 
 HAB testHab = 0;
 
+namespace {
+// The program registers the dialogs' controls at start-up; the tests do it once for all.
+struct DialogControls : ::testing::Environment {
+    void SetUp() override { ASSERT_TRUE(RegisterDialogControls(testHab)); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();   // listing needs no window system
@@ -24,5 +31,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
     if (RegisterProgramResources() != NO_ERROR) return 2;
+    ::testing::AddGlobalTestEnvironment(new DialogControls);
     return RunTestsWithQueue(scratch, &testHab);
 }

@@ -3,6 +3,8 @@
 // and value set items.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <sys/stat.h>
 
 #include "support.h"
@@ -73,6 +75,14 @@ struct Controls : testing::Test {
     void TearDown() override { WinDestroyWindow(dlg); }
     MRESULT Msg(USHORT id, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr) { return WinSendDlgItemMsg(dlg, id, msg, mp1, mp2); }
     LONG L(USHORT id, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr) { return LONGFROMMR(Msg(id, msg, mp1, mp2)); }
+    QWidget* WidgetOfItem(USHORT id) {
+        QWidget* top = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->windowTitle() == "Controls") top = t;
+        for (QComboBox* c : top ? top->findChildren<QComboBox*>() : QList<QComboBox*>())
+            if (c->isEditable() == (id == kDropDown)) return c;
+        return nullptr;
+    }
     bool Noted(USHORT id, USHORT code) { return std::find(notes.begin(), notes.end(), std::make_pair(id, code)) != notes.end(); }
     std::string ItemText(USHORT id, LONG i) {
         char buf[64];
@@ -168,6 +178,14 @@ TEST_F(Controls, CombinationBoxesShareTheListMessagesAndReportChanges) {
     EXPECT_TRUE(Noted(kDropDown, CBN_EFCHANGE));
     WinQueryDlgItemText(dlg, kDropDown, sizeof buf, buf);
     EXPECT_STREQ(buf, "*.BMP");
+
+    // Dropping the list down tells the owner first, so that it can fill the list.
+    auto* combo = qobject_cast<QComboBox*>(WidgetOfItem(kCombo));
+    ASSERT_NE(combo, nullptr);
+    notes.clear();
+    combo->showPopup();
+    EXPECT_TRUE(Noted(kCombo, CBN_SHOWLIST));
+    combo->hidePopup();
 }
 
 TEST_F(Controls, EntryFieldKeepsItsLimitAndReportsChanges) {

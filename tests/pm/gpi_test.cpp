@@ -337,3 +337,29 @@ TEST(Gpi, ABitmapAStaticControlLoadedGoesWithTheControl) {
     EXPECT_FALSE(GpiDeleteBitmap(loaded)) << "the control's own bitmap is already released";
     EXPECT_TRUE(GpiDeleteBitmap(given));
 }
+
+TEST(Gpi, SetPsGivesThePageANewSizeAndUnitsAndDropsTheViewport) {
+    HDC dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL none{0, 0};
+    HPS ps = GpiCreatePS(Hab(), dc, &none, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
+    RECTL viewport{0, 0, 10, 10};
+    GpiSetPageViewport(ps, &viewport);
+    SIZEL page{1000, 500};
+    ASSERT_TRUE(GpiSetPS(ps, &page, PU_ARBITRARY));
+    SIZEL back{};
+    EXPECT_EQ(GpiQueryPS(ps, &back) & PU_ARBITRARY, static_cast<ULONG>(PU_ARBITRARY));
+    EXPECT_EQ(back.cx, 1000);
+    EXPECT_EQ(back.cy, 500);
+    RECTL now{};
+    GpiQueryPageViewport(ps, &now);
+    EXPECT_EQ(now.xRight, 1000) << "the viewport of the new page";
+    viewport = RECTL{0, 0, 200, 100};
+    GpiSetPageViewport(ps, &viewport);
+    POINTL p{500, 250};
+    GpiConvert(ps, CVTC_WORLD, CVTC_DEVICE, 1, &p);
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 50);
+    EXPECT_FALSE(GpiSetPS(ps, nullptr, PU_ARBITRARY));
+    GpiDestroyPS(ps);
+    DevCloseDC(dc);
+}

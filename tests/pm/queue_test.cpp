@@ -6,8 +6,12 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "platform/cp/cp.h"
+#include "runtime/runtime.h"
 #include "support.h"
 
 using namespace pmtest;
@@ -193,4 +197,47 @@ TEST(Queue, AQueueMessageAheadHoldsBackNoWindowPostsDuringADialog) {
     EXPECT_EQ(q.msg, static_cast<ULONG>(WM_USER + 7)) << "the queue message is kept for the program's loop";
     WinDestroyWindow(dlg);
     WinDestroyWindow(target);
+}
+
+namespace {
+HWND shutdownTarget = 0;
+std::atomic<bool> workerAnswered{false};
+std::atomic<HMQ> workerQueue{0};
+
+// A worker as the program stops it: it runs its queue until WM_QUIT and then, on its way out,
+// sends to a window of the interface thread, which is waiting for it in DosWaitThread.
+void SendingWorker(void*) {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    workerQueue = hmq;
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    workerAnswered = LONGFROMMR(WinSendMsg(shutdownTarget, WM_USER + 50, MPFROMLONG(21), nullptr)) == 42;
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+}  // namespace
+
+TEST(Queue, AWorkerSendingDuringShutdownIsAnsweredWhileTheInterfaceThreadWaitsForIt) {
+    shutdownTarget = OrderWindow();
+    workerAnswered = false;
+    std::atomic<bool> done{false};
+    // A hang fails the test instead of blocking the run.
+    std::thread watchdog([&] {
+        for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) {
+            fprintf(stderr, "DosWaitThread still waits for the worker after 10 s: deadlock\n");
+            std::abort();
+        }
+    });
+    workerQueue = 0;
+    TID tid = RtBeginThread(SendingWorker, 65536, nullptr);
+    ASSERT_NE(tid, 0u);
+    while (workerQueue == 0) std::this_thread::yield();
+    WinPostQueueMsg(workerQueue, WM_QUIT, nullptr, nullptr);
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+    done = true;
+    watchdog.join();
+    EXPECT_TRUE(workerAnswered) << "the interface thread answered the worker's message";
+    WinDestroyWindow(shutdownTarget);
 }

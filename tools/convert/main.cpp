@@ -1,8 +1,12 @@
 // lumivane-convert: converts picture files from the command line, or describes them.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
+#include "platform/cp/cp.h"
 #include "runtime/runtime.h"
+#include "tools/convert/batch.h"
 #include "tools/convert/convert.h"
 #include "tools/convert/options.h"
 
@@ -51,17 +55,44 @@ int DescribeAll(const ConvertOptions& opts) {
     return fAllRead ? 0 : iExitFailed;
 }
 
-// Each input into the directory under its own base name, with progress on standard error.
-int ConvertIntoDirectory(const ConvertOptions& opts) {
-    bool fAllDone = true;
-    const size_t cInputs = opts.inputs.size();
-    for (size_t i = 0; i < cInputs; i++) {
-        const std::string& strInput = opts.inputs[i];
-        const std::string strOutput = opts.strOutput + "/" + BaseNameWithout(strInput) + "." + ExtensionOf(opts.idOutput);
-        std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", i + 1, cInputs, strInput.c_str(), strOutput.c_str());
-        fAllDone = ConvertFile(strInput, strOutput, opts.idOutput, opts.operations) && fAllDone;
+void PutError(const std::string& strText) { std::fputs(strText.c_str(), stderr); }
+
+// Each input's file in the directory, under its own base name; an input whose name is taken
+// by an earlier one is refused (its refusal text set), so that no output is written twice.
+struct DirectoryItem {
+    std::string strInput, strOutput, strRefusal;
+};
+
+std::vector<DirectoryItem> PlanDirectory(const ConvertOptions& opts) {
+    std::vector<DirectoryItem> items;
+    std::map<std::string, std::string> inputOf;   // output -> the input it is written from
+    for (const std::string& strInput : opts.inputs) {
+        DirectoryItem item{strInput, opts.strOutput + "/" + BaseNameWithout(strInput) + "." + ExtensionOf(opts.idOutput), ""};
+        auto [it, fNew] = inputOf.emplace(item.strOutput, strInput);
+        if (!fNew)
+            item.strRefusal = strInput + ": not converted: " + item.strOutput + " is already written from " +
+                              it->second + "; convert one of them into another directory\n";
+        items.push_back(std::move(item));
     }
-    return fAllDone ? 0 : iExitFailed;
+    return items;
+}
+
+// Every input into the directory, on several threads, with progress on standard error.
+int ConvertIntoDirectory(const ConvertOptions& opts) {
+    const std::vector<DirectoryItem> items = PlanDirectory(opts);
+    const size_t cItems = items.size();
+    auto work = [&](size_t i, std::string* pstrReport) {
+        const DirectoryItem& item = items[i];
+        *pstrReport = "[" + std::to_string(i + 1) + "/" + std::to_string(cItems) + "] " + item.strInput + " -> " +
+                      item.strOutput + "\n";
+        if (!item.strRefusal.empty()) {
+            *pstrReport += item.strRefusal;
+            return false;
+        }
+        return ConvertFile(item.strInput, item.strOutput, opts.idOutput, opts.operations, pstrReport);
+    };
+    const unsigned cJobs = opts.cJobs != 0 ? opts.cJobs : ProcessorCount();
+    return RunInOrder(cItems, cJobs, work, PutError) ? 0 : iExitFailed;
 }
 
 int ConvertAll(const ConvertOptions& opts) {
@@ -73,14 +104,18 @@ int ConvertAll(const ConvertOptions& opts) {
     const bool fStreamOfPpm = opts.strOutput == "-" && (opts.idOutput == OUTPUT_UNSET || opts.idOutput == OUTPUT_PPM);
     if (opts.inputs.size() > 1 && !fStreamOfPpm) return UsageError("several inputs need -o with a directory");
     bool fAllDone = true;
-    for (const std::string& strInput : opts.inputs)
-        fAllDone = ConvertFile(strInput, opts.strOutput, opts.idOutput, opts.operations) && fAllDone;
+    for (const std::string& strInput : opts.inputs) {
+        std::string strReport;
+        fAllDone = ConvertFile(strInput, opts.strOutput, opts.idOutput, opts.operations, &strReport) && fAllDone;
+        PutError(strReport);
+    }
     return fAllDone ? 0 : iExitFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    CpUseHostNames();   // a Linux tool: its names are host paths, taken as they are
     ConvertOptions opts;
     std::string strError;
     if (!ParseCommandLine(argc, argv, opts, strError)) return UsageError(strError);

@@ -1,5 +1,6 @@
 #include "tools/convert/options.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -41,6 +42,26 @@ const char* InlineValue(const char* pszArg, std::string& strName) {
     return pszEquals + 1;
 }
 
+const unsigned cJobsMax = 1024;
+
+// "-j N", "-jN", "--jobs N" or "--jobs=N": the number of files converted at once.
+bool ParseJobs(int argc, char** argv, int* pi, const std::string& strName, const char* pszInline,
+               ConvertOptions& opts, std::string& strError) {
+    std::string strValue;
+    const bool fJoined = strName.size() > 2 && strName.compare(0, 2, "-j") == 0;
+    if (fJoined) strValue = strName.substr(2);
+    char* pszEnd = nullptr;
+    const bool fGiven = fJoined || TakeValue(argc, argv, pi, pszInline, strValue);
+    const unsigned long ul = fGiven ? std::strtoul(strValue.c_str(), &pszEnd, 10) : 0;
+    if (!fGiven || strValue.empty() || strValue[0] < '0' || strValue[0] > '9' || *pszEnd != '\0' || ul == 0 ||
+        ul > cJobsMax) {
+        strError = "option --jobs needs a number of files to convert at once, from 1 to " + std::to_string(cJobsMax);
+        return false;
+    }
+    opts.cJobs = unsigned(ul);
+    return true;
+}
+
 // Handles one argument starting with '-'; false with strError on a bad one.
 bool ParseOption(int argc, char** argv, int* pi, ConvertOptions& opts, std::string& strError) {
     std::string strName, strValue;
@@ -48,6 +69,8 @@ bool ParseOption(int argc, char** argv, int* pi, ConvertOptions& opts, std::stri
     if (strName == "-h" || strName == "--help") { opts.fHelp = true; return true; }
     if (strName == "-V" || strName == "--version") { opts.fVersion = true; return true; }
     if (strName == "-i" || strName == "--info") { opts.fInfo = true; return true; }
+    if (strName.compare(0, 2, "-j") == 0 || strName == "--jobs")
+        return ParseJobs(argc, argv, pi, strName, pszInline, opts, strError);
     if (strName == "-o" || strName == "--output") {
         if (!TakeValue(argc, argv, pi, pszInline, opts.strOutput) || opts.strOutput.empty()) {
             strError = "option " + strName + " needs a file or directory name";
@@ -116,6 +139,7 @@ bool ParseCommandLine(int argc, char** argv, ConvertOptions& opts, std::string& 
 void PrintUsage(std::FILE* pf) {
     std::fputs(
         "Usage: lumivane-convert [options] INPUT... -o OUTPUT\n"
+        "       (an INPUT of - is read from standard input)\n"
         "       lumivane-convert --info INPUT...\n"
         "Reads OS/2 and Windows bitmaps, bitmap arrays, GIF, PCX, TIFF, EPS previews, GEM IMG and\n"
         "MacPaint pictures and writes them as BMP, GIF, PCX, TIFF or binary PPM.\n"
@@ -127,6 +151,8 @@ void PrintUsage(std::FILE* pf) {
         "  -f, --format NAME        os2bmp1, os2bmp2, winbmp, gif, pcx, tiff or ppm; without it the\n"
         "                           output file's extension decides (.bmp keeps a BMP input's\n"
         "                           variant, else Windows 3.x)\n"
+        "  -j, --jobs N             convert N files into a directory at once (by default one per\n"
+        "                           processor); progress and errors still come in input order\n"
         "  -i, --info               print one tab-separated line per input: file, format id,\n"
         "                           format, width, height, colours, palette class\n"
         "  -h, --help               show this help\n"

@@ -15,6 +15,7 @@ struct ConvertOptions {
     bool fInfo = false;
     bool fHelp = false;
     bool fVersion = false;
+    unsigned cJobs = 0;                 // from --jobs; 0: one per processor
     std::vector<Operation> operations;
 };
 

@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+#include "platform/cp/cp.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -138,10 +136,21 @@ private:
 
 void LimitPpmInstructions(int iLevel) { iLevelLimit = iLevel; }
 
-int WritePpmStream(const BITMAPDATAHEADER* pbmd, std::FILE* pf) {
+namespace {
+
+// Converts the picture top row first and hands the header and the rows, in chunks, to
+// put(bytes, count), which returns false to stop; returns false when put did.
+size_t PpmHeader(const BITMAPDATAHEADER* pbmd, char (&szHeader)[32]) {
+    return size_t(std::snprintf(szHeader, sizeof szHeader, "P6\n%u %u\n255\n", (unsigned)pbmd->bmp2.cx,
+                                (unsigned)pbmd->bmp2.cy));
+}
+
+template <typename Put>
+bool ProducePpm(const BITMAPDATAHEADER* pbmd, Put put) {
     const ULONG cx = pbmd->bmp2.cx, cy = pbmd->bmp2.cy;
     const RowConverter converter(pbmd);
-    if (std::fprintf(pf, "P6\n%u %u\n255\n", (unsigned)cx, (unsigned)cy) < 0) return errno ? errno : EIO;
+    char szHeader[32];
+    if (!put(szHeader, PpmHeader(pbmd, szHeader))) return false;
     const size_t cbRow = (size_t)cx * 3;
     const size_t cRowsPerChunk = cbRow >= cbChunk ? 1 : cbChunk / cbRow;
     std::vector<BYTE> chunk(cbRow * cRowsPerChunk + 1);   // one spare byte for the last 4-byte store
@@ -152,47 +161,36 @@ int WritePpmStream(const BITMAPDATAHEADER* pbmd, std::FILE* pf) {
             y--;
             converter.Convert(BlockPixels(pbmd) + (size_t)y * Stride(cx), cx, chunk.data() + cRows * cbRow);
         }
-        const size_t cb = cRows * cbRow;
-        if (std::fwrite(chunk.data(), 1, cb, pf) != cb) return errno ? errno : EIO;
+        if (!put(chunk.data(), cRows * cbRow)) return false;
     }
-    return std::fflush(pf) == 0 ? 0 : (errno ? errno : EIO);
-}
-
-namespace {
-
-int WriteThrough(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
-    std::FILE* pf = std::fopen(pszPath, "wb");
-    if (!pf) return errno;
-    int iError = WritePpmStream(pbmd, pf);
-    if (std::fclose(pf) != 0 && iError == 0) iError = errno ? errno : EIO;
-    return iError;
-}
-
-// pmode: the permissions of the file replaced, which the new one keeps; nullptr for a new file.
-int WriteAndReplace(const BITMAPDATAHEADER* pbmd, const std::string& strPath, const mode_t* pmode) {
-    const std::string strTemp = strPath + "." + std::to_string(getpid()) + ".lvtmp";
-    std::FILE* pf = std::fopen(strTemp.c_str(), "wbx");
-    if (!pf) return errno;
-    int iError = pmode && fchmod(fileno(pf), *pmode & 07777) != 0 ? errno : 0;
-    if (iError == 0) iError = WritePpmStream(pbmd, pf);
-    if (iError == 0 && fsync(fileno(pf)) != 0) iError = errno;
-    if (std::fclose(pf) != 0 && iError == 0) iError = errno ? errno : EIO;
-    if (iError == 0 && std::rename(strTemp.c_str(), strPath.c_str()) != 0) iError = errno;
-    if (iError != 0) std::remove(strTemp.c_str());
-    return iError;
+    return true;
 }
 
 }  // namespace
 
-int WritePpmFile(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
-    struct stat st;
-    if (stat(pszPath, &st) != 0) return WriteAndReplace(pbmd, pszPath, nullptr);
-    // A device or a pipe (/dev/stdout, a FIFO) takes the picture as it is: a file renamed over
-    // its name would replace the device itself.
-    if (!S_ISREG(st.st_mode)) return WriteThrough(pbmd, pszPath);
-    // Through a symbolic link the file it names is replaced, and the link stays.
-    char* pszReal = realpath(pszPath, nullptr);
-    const std::string strReal = pszReal ? pszReal : pszPath;
-    std::free(pszReal);
-    return WriteAndReplace(pbmd, strReal, &st.st_mode);
+int WritePpmStream(const BITMAPDATAHEADER* pbmd, std::FILE* pf) {
+    errno = 0;
+    const bool fDone =
+        ProducePpm(pbmd, [pf](const void* pv, size_t cb) { return std::fwrite(pv, 1, cb, pf) == cb; });
+    if (!fDone) return errno ? errno : EIO;
+    return std::fflush(pf) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+LONG WritePpmFile(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
+    char szHeader[32];
+    const uint64_t cbFile = PpmHeader(pbmd, szHeader) + uint64_t(pbmd->bmp2.cx) * 3 * pbmd->bmp2.cy;
+    HFILE hf = 0;
+    APIRET rc = CpOpenSave(pszPath, cbFile > 0xFFFFFFFFu ? 0 : ULONG(cbFile), nullptr, &hf);
+    if (rc != NO_ERROR) return LONG(rc);
+    ProducePpm(pbmd, [hf, &rc](const void* pv, size_t cb) {
+        ULONG cbWritten = 0;
+        rc = DosWrite(hf, pv, ULONG(cb), &cbWritten);
+        if (rc == NO_ERROR && cbWritten != cb) rc = ERROR_DISK_FULL;
+        return rc == NO_ERROR;
+    });
+    if (rc != NO_ERROR) {
+        CpAbandonSave(hf);
+        return LONG(rc);
+    }
+    return LONG(CpCommitSave(hf));
 }

@@ -1,0 +1,84 @@
+// What the layer asks of the X server itself: whether a window manager runs, which then draws
+// the windows' decorations (and its own system-menu button).
+#include <QGuiApplication>
+#include <cstring>
+
+#include "platform/pm/pmcore.h"
+
+#ifdef PM_WITH_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace pm {
+
+namespace {
+#ifdef PM_WITH_XCB
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(r);
+    return atom;
+}
+
+// The window named by a WINDOW property of w, or none.
+xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t value = XCB_WINDOW_NONE;
+    if (r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) >= 4)
+        value = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
+    free(r);
+    return value;
+}
+
+xcb_connection_t* Connection() {
+    if (QGuiApplication::platformName() != "xcb") return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The EWMH check: the root names a window that names itself.
+bool ManagerOnX11() {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return false;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE) return false;
+    xcb_window_t child = WindowProperty(c, root, check);
+    return child != XCB_WINDOW_NONE && WindowProperty(c, child, check) == child;
+}
+#endif
+}  // namespace
+
+bool WindowManagerRunning() {
+#ifdef PM_WITH_XCB
+    return ManagerOnX11();
+#else
+    return false;
+#endif
+}
+
+// Asks the window manager to make the mapped window full screen (the EWMH request), for when
+// Qt's own request met the window while the manager was still letting it go.
+void AskManagerForFullScreen(QWidget* top) {
+#ifdef PM_WITH_XCB
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(top->winId());
+    ev.type = Atom(c, "_NET_WM_STATE");
+    ev.data.data32[0] = 1;   // add
+    ev.data.data32[1] = Atom(c, "_NET_WM_STATE_FULLSCREEN");
+    ev.data.data32[3] = 1;   // from an application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+#else
+    (void)top;
+#endif
+}
+
+}  // namespace pm

@@ -1,0 +1,94 @@
+// WinTrackRect: keyboard steps move the rectangle or its edges within the boundary and size
+// limits, Enter keeps the result and Escape leaves the rectangle as it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+#include "support.h"
+
+using namespace pmtest;
+
+namespace {
+struct TrackWindow : ::testing::Test {
+    HWND frame = 0, client = 0;
+    void SetUp() override {
+        ULONG fcf = FCF_TITLEBAR;
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, RecordingClass(), "track", 0, 0, 0, &client);
+        WinSetWindowPos(frame, HWND_TOP, 50, 50, 300, 240, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+        Pump(50);
+    }
+    void TearDown() override { WinDestroyWindow(frame); }
+
+    // The setting the picture commands use: a 64-pel square inside a 200 x 150 picture.
+    static TRACKINFO Setting(ULONG fs) {
+        TRACKINFO ti{};
+        ti.cxBorder = ti.cyBorder = 2;
+        ti.cxKeyboard = ti.cyKeyboard = 4;
+        ti.rclTrack = {40, 30, 104, 94};
+        ti.rclBoundary = {20, 10, 220, 160};
+        ti.ptlMinTrackSize = {16, 16};
+        ti.ptlMaxTrackSize = {100, 90};
+        ti.fs = fs | TF_STANDARD | TF_ALLINBOUNDARY;
+        return ti;
+    }
+
+    // Runs the tracking while the keys are typed at it.
+    BOOL Track(TRACKINFO* ti, std::vector<Qt::Key> keys) {
+        QTimer::singleShot(30, [keys] {
+            QWidget* grabber = QWidget::keyboardGrabber();
+            ASSERT_NE(grabber, nullptr) << "tracking takes the keyboard";
+            for (Qt::Key k : keys) QTest::keyClick(grabber, k);
+        });
+        return WinTrackRect(client, 0, ti);
+    }
+};
+
+std::vector<Qt::Key> Repeat(Qt::Key key, int n) { return std::vector<Qt::Key>(static_cast<size_t>(n), key); }
+std::vector<Qt::Key> Then(std::vector<Qt::Key> a, const std::vector<Qt::Key>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+}  // namespace
+
+TEST_F(TrackWindow, ArrowKeysMoveTheSquareAndEnterKeepsIt) {
+    TRACKINFO ti = Setting(TF_MOVE);
+    ASSERT_TRUE(Track(&ti, Then(Then(Repeat(Qt::Key_Right, 3), Repeat(Qt::Key_Down, 2)), {Qt::Key_Return})));
+    RECTL want{52, 22, 116, 86};
+    EXPECT_EQ(ti.rclTrack.xLeft, want.xLeft);
+    EXPECT_EQ(ti.rclTrack.yBottom, want.yBottom);
+    EXPECT_EQ(ti.rclTrack.xRight, want.xRight);
+    EXPECT_EQ(ti.rclTrack.yTop, want.yTop);
+}
+
+TEST_F(TrackWindow, AMovedSquareStaysInsideTheBoundary) {
+    TRACKINFO ti = Setting(TF_MOVE);
+    ASSERT_TRUE(Track(&ti, Then(Then(Repeat(Qt::Key_Left, 20), Repeat(Qt::Key_Up, 40)), {Qt::Key_Return})));
+    EXPECT_EQ(ti.rclTrack.xLeft, 20);
+    EXPECT_EQ(ti.rclTrack.xRight, 84);
+    EXPECT_EQ(ti.rclTrack.yTop, 160);
+    EXPECT_EQ(ti.rclTrack.yBottom, 96);
+}
+
+TEST_F(TrackWindow, SizingByTheRightAndBottomEdgesKeepsTheLimits) {
+    TRACKINFO ti = Setting(TF_RIGHT | TF_BOTTOM);
+    // Ten steps right would make it 104 wide: the largest is 100. Three steps down make it
+    // 76 high; then twenty up would leave less than the smallest, 16.
+    ASSERT_TRUE(Track(&ti, Then(Repeat(Qt::Key_Right, 10), Then(Repeat(Qt::Key_Down, 3), {Qt::Key_Return}))));
+    EXPECT_EQ(ti.rclTrack.xLeft, 40);
+    EXPECT_EQ(ti.rclTrack.yTop, 94);
+    EXPECT_EQ(ti.rclTrack.xRight, 140);
+    EXPECT_EQ(ti.rclTrack.yBottom, 18);
+    ASSERT_TRUE(Track(&ti, Then(Repeat(Qt::Key_Up, 20), {Qt::Key_Return})));
+    EXPECT_EQ(ti.rclTrack.yTop - ti.rclTrack.yBottom, 16);
+}
+
+TEST_F(TrackWindow, EscapeCancelsAndLeavesTheRectangle) {
+    TRACKINFO ti = Setting(TF_MOVE);
+    EXPECT_FALSE(Track(&ti, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}));
+    EXPECT_EQ(ti.rclTrack.xLeft, 40);
+    EXPECT_EQ(ti.rclTrack.yBottom, 30);
+}
