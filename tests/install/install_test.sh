@@ -39,14 +39,15 @@ env -u LD_LIBRARY_PATH "$prefix/bin/lumivane-convert" --version >/dev/null || fa
 desktop-file-validate "$prefix/share/applications/lumivane.desktop" || fail "desktop entry not valid"
 
 # The types without a common extension are told by their first bytes.
-update-mime-database "$prefix/share/mime" 2>"$scratch/mime.err" || fail "MIME package: $(cat "$scratch/mime.err")"
+XDG_DATA_DIRS="$prefix/share:/usr/share" update-mime-database "$prefix/share/mime" 2>"$scratch/mime.err" || fail "MIME package: $(cat "$scratch/mime.err")"
 [ -s "$scratch/mime.err" ] && fail "MIME package: $(cat "$scratch/mime.err")"
 for type in image/x-os2-bitmap-array image/x-gem-img image/x-macpaint; do
   grep -q "^$type\$" "$prefix/share/mime/types" || fail "$type is not registered"
   grep -aq "$type" "$prefix/share/mime/magic" || fail "$type has no magic"
 done
 for type in $(sed -n 's/^MimeType=//p' "$prefix/share/applications/lumivane.desktop" | tr ';' ' '); do
-  grep -q "^$type\$" "$prefix/share/mime/types" /usr/share/mime/types || fail "$type is not a known type"
+  grep -q "^$type\$" "$prefix/share/mime/types" /usr/share/mime/types ||
+    grep -q "^$type " /usr/share/mime/aliases || fail "$type is not a known type"
 done
 
 # The installed program starts and shows its help for F1.
