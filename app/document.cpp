@@ -8,8 +8,6 @@
 #include "platform/cp/cp.h"
 #include "runtime/runtime.h"
 
-#pragma weak WinFileDlg
-
 namespace {
 void EnableFullScreenItem(PWINDATA pw, BOOL fEnable) {
     WinSendMsg(pw->hwndSysMenu, MM_SETITEMATTR, MPFROM2SHORT(IDM_FULLSCREEN, TRUE),
@@ -22,10 +20,7 @@ void ReportLoadFailure(HWND hwnd, PREQUEST preq) {
     case -2: pszText = "Unrecognized bitmap format."; break;
     case -3: pszText = "Unsupported bitmap."; break;
     case -4: pszText = "Bitmap data integrity error."; break;
-    default:
-        SETERRORMESSAGE(hwnd, "Lumivane - Error", "Error reading image.", static_cast<ULONG>(preq->rc), preq->perrinfo);
-        preq->perrinfo = nullptr;   // released by the message box
-        return;
+    default: ReportError(hwnd, "Error reading image.", preq->rc, &preq->perrinfo); return;
     }
     SETINFOMESSAGE(hwnd, "Lumivane - Error", pszText);
 }
@@ -70,9 +65,13 @@ BOOL AlternativeFileDialog(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName) {
 }  // namespace
 
 BOOL AskFileName(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName) {
-    // Until the layer has the system's dialog, the utility library's serves for both.
-    if (pw->fAltDialogs || !WinFileDlg) return AlternativeFileDialog(hwnd, pw, fSave, pszName);
+    if (pw->fAltDialogs) return AlternativeFileDialog(hwnd, pw, fSave, pszName);
     return StandardFileDialog(hwnd, fSave, pszName);
+}
+
+void ReportError(HWND hwnd, PCSZ pszText, LONG rc, PERRINFO* pperrinfo) {
+    SETERRORMESSAGE(hwnd, "Lumivane - Error", pszText, static_cast<ULONG>(rc), *pperrinfo);
+    *pperrinfo = nullptr;   // released by the message box
 }
 
 void MaskOfPath(PSZ pszPath) {

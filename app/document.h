@@ -23,9 +23,12 @@ void DocResize(HWND hwnd, PWINDATA pw);
 void DocPalette(HWND hwnd, PWINDATA pw);
 void DocPreferences(HWND hwnd, PWINDATA pw);
 
-// A file dialog for opening (fSave FALSE) or saving, the system's or, with the alternative
-// dialogs preference, the utility library's; TRUE with the chosen name in pszName
+// A file dialog for opening (fSave FALSE) or saving: the system's, or with the alternative
+// dialogs preference the utility library's; TRUE with the chosen name in pszName
 // (CCHMAXPATH bytes), which also gives the initial folder and name or mask.
 BOOL AskFileName(HWND hwnd, PWINDATA pw, BOOL fSave, PSZ pszName);
+// Shows the error box of a failed job ("Lumivane - Error", the text, the code and the error
+// information, which the box releases).
+void ReportError(HWND hwnd, PCSZ pszText, LONG rc, PERRINFO* pperrinfo);
 // Replaces the last component of a path with "*".
 void MaskOfPath(PSZ pszPath);

@@ -21,10 +21,11 @@ const DIRECTEDIT aDirectEdits[] = {
 };
 
 void NewLevelOrError(HWND hwnd, LONG rc, PBITMAPDATAHEADER pbmdNew, PCSZ pszError) {
+    PERRINFO perrinfo = nullptr;   // the library's own failures carry none
     if (rc == 0)
         WinSendMsg(hwnd, UM_NEWBITMAP, MPFROMP(pbmdNew), nullptr);
     else
-        SETERRORMESSAGE(hwnd, "Lumivane - Error", pszError, static_cast<ULONG>(rc), nullptr);
+        ReportError(hwnd, pszError, rc, &perrinfo);
 }
 
 void LoadPaletteRecord(const BITMAPDATAHEADER* pbmd, PALETTEDATA* ppd) {

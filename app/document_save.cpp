@@ -63,10 +63,7 @@ void DocSaveAs(HWND hwnd, PWINDATA pw) {
 
 void DocSaveDone(HWND hwnd, PWINDATA pw, PREQUEST preq) {
     MasterRelease(pw, preq->id);
-    if (preq->rc != 0) {
-        SETERRORMESSAGE(hwnd, "Lumivane - Error", "Error saving file.", static_cast<ULONG>(preq->rc), preq->perrinfo);
-        preq->perrinfo = nullptr;
-    }
+    if (preq->rc != 0) ReportError(hwnd, "Error saving file.", preq->rc, &preq->perrinfo);
     FreeRequest(preq);
     if (--pw->cSaves == 0) SetStatusFlags(hwnd, pw, 0, ST_SAVING);
 }
@@ -86,10 +83,7 @@ void DocPrint(HWND hwnd, PWINDATA pw) {
 
 void DocPrintDone(HWND hwnd, PWINDATA pw, PPRINTJOB pjob) {
     MasterRelease(pw, pjob->id);
-    if (pjob->rc != 0) {
-        SETERRORMESSAGE(hwnd, "Lumivane - Error", "Error printing image.", static_cast<ULONG>(pjob->rc), pjob->perrinfo);
-        pjob->perrinfo = nullptr;
-    }
+    if (pjob->rc != 0) ReportError(hwnd, "Error printing image.", pjob->rc, &pjob->perrinfo);
     FreePrintJob(pjob);
     if (--pw->cPrints == 0) SetStatusFlags(hwnd, pw, 0, ST_PRINTING);
 }

@@ -27,6 +27,7 @@ void PlaceFrame(HWND hwndFrame) {
 }
 
 int Run(const CMDLINE& cl, const std::string& programPath, const std::string& fileName) {
+    PmSetApplication("lumivane", "lumivane");   // the window system's name for us, and the profile's folder
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     PROGRAMWINDOWS pgw;

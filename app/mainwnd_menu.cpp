@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#pragma weak WinQueryClipbrdFmtInfo
-
 namespace {
 // The items of each pull-down whose state the rules set.
 const USHORT aFileItems[] = {IDM_NEW, IDM_OPEN, IDM_SEARCH, IDM_SAVE, IDM_SAVEAS, IDM_PRINT, IDM_PREFERENCES};
@@ -35,7 +33,6 @@ void SetItemAttr(HWND hwndMenu, USHORT id, USHORT fsAttr, BOOL fOn) {
 
 BOOL ClipboardOffersBitmap(HAB hab) {
     ULONG fsInfo = 0;
-    if (!WinQueryClipbrdFmtInfo) return FALSE;   // the layer has no clipboard yet
     return WinQueryClipbrdFmtInfo(hab, CF_BITMAP, &fsInfo);
 }
 

@@ -127,6 +127,14 @@ PREQUEST NewCopyRequest(ULONG id, PBITMAPDATAHEADER pbmd, LONG iConvert, ULONG u
     return preq;
 }
 
+PREQUEST NewClipboardRequest(ULONG ulClipFormat, ULONG msgResult, ULONG idCommand) {
+    PREQUEST preq = NewRequest();
+    preq->ulClipFormat = ulClipFormat;
+    preq->msgResult = msgResult;
+    preq->idCommand = idCommand;
+    return preq;
+}
+
 void FreeRequest(PREQUEST preq) {
     if (preq == nullptr) return;
     if (preq->perrinfo) WinFreeErrorInfo(preq->perrinfo);

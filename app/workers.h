@@ -29,6 +29,10 @@ struct REQUEST {
     HPAL hpal;                  // display: the palette built
     LONG cx, cy;                // display: size of the bitmap to build
     CHAR szFileName[CCHMAXPATH];
+    // Clipboard reads on the worker (Paste, Merge, Peek): the message the result comes back
+    // with, and the command that asked for it.
+    ULONG msgResult;
+    ULONG idCommand;
 };
 typedef REQUEST* PREQUEST;
 
@@ -48,6 +52,8 @@ PREQUEST NewReadRequest(PCSZ pszFileName);
 PREQUEST NewSaveRequest(ULONG id, PBITMAPDATAHEADER pbmd, LONG iConvert, LONG idFormat, PCSZ pszFileName);
 PREQUEST NewDisplayRequest(ULONG id, PBITMAPDATAHEADER pbmd, LONG iConvert, BOOL fRealize, LONG cx, LONG cy);
 PREQUEST NewCopyRequest(ULONG id, PBITMAPDATAHEADER pbmd, LONG iConvert, ULONG ulClipFormat);
+// A clipboard read (UM_READCLIPBOARD to the worker), whose result comes back as msgResult.
+PREQUEST NewClipboardRequest(ULONG ulClipFormat, ULONG msgResult, ULONG idCommand);
 void FreeRequest(PREQUEST preq);
 // A print job made from the print options, for the given picture.
 PPRINTJOB NewPrintJob(const PRINTJOB* pjOptions, ULONG id, PBITMAPDATAHEADER pbmd);

@@ -11,6 +11,10 @@ BOOL PostResult(HAB hab, HWND hwndMain, ULONG msg, PVOID pRecord);
 // The error information of the thread's anchor block when rc is -1, else none.
 void FillErrorInfo(HAB hab, LONG rc, PERRINFO* pperrinfo);
 
+// Reads the clipboard's picture into preq->pbmd (the private format ulClipFormat when sound,
+// else the system bitmap); rc -1 with the error information when it holds none.
+void ReadClipboard(HAB hab, PREQUEST preq);
+
 // The display bitmap of a block at its own size and in its own 8-bit palette form.
 HBITMAP MakeDisplayBitmap(HPS hps, PBITMAPDATAHEADER pbmd);
 

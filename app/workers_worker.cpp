@@ -155,38 +155,42 @@ void Display(Worker* pw, PREQUEST preq) {
 
 // ---- Copy ---------------------------------------------------------------------------------
 
-// Puts the bitmap and the block's copy on the clipboard; on failure the clipboard is left
-// empty and both stay the caller's.
-LONG FillClipboard(Worker* pw, HBITMAP hbm, PVOID pvShared, ULONG ulClipFormat) {
+// Puts the bitmap and the block's copy on the clipboard, which takes each one it accepts (the
+// handle is then set to 0); on failure the clipboard is left empty.
+LONG FillClipboard(Worker* pw, HBITMAP* phbm, PVOID* ppvShared, ULONG ulClipFormat) {
     if (!WinOpenClipbrd(pw->hab)) return ERR_PMCALL;
     WinEmptyClipbrd(pw->hab);
-    LONG rc = 0;
-    if (!WinSetClipbrdData(pw->hab, hbm, CF_BITMAP, CFI_HANDLE) ||
-        !WinSetClipbrdData(pw->hab, reinterpret_cast<LHANDLE>(pvShared), ulClipFormat, CFI_POINTER)) {
-        rc = ERR_PMCALL;
-        WinEmptyClipbrd(pw->hab);
+    LONG rc = ERR_PMCALL;
+    if (WinSetClipbrdData(pw->hab, *phbm, CF_BITMAP, CFI_HANDLE)) {
+        *phbm = 0;
+        if (WinSetClipbrdData(pw->hab, reinterpret_cast<LHANDLE>(*ppvShared), ulClipFormat, CFI_POINTER)) {
+            *ppvShared = nullptr;
+            rc = 0;
+        }
     }
+    if (rc != 0) WinEmptyClipbrd(pw->hab);
     WinCloseClipbrd(pw->hab);
     return rc;
 }
 
+// The picture goes to the clipboard as a system bitmap and, for this program, as a copy of
+// its block in the private format.
 void Copy(Worker* pw, PREQUEST preq) {
     volatile ULONG fNever = 0;
     PBITMAPDATAHEADER pbmd;
     preq->rc = ChoosePicture(pw, preq, &fNever, &pbmd);
     PVOID pvShared = nullptr;
-    if (preq->rc == 0) preq->rc = (LONG)DosAllocSharedMem(&pvShared, nullptr, pbmd->cbSize, OBJ_GIVEABLE | PAG_COMMIT | PAG_WRITE);
+    HBITMAP hbm = 0;
+    if (preq->rc == 0)
+        preq->rc = (LONG)DosAllocSharedMem(&pvShared, nullptr, pbmd->cbSize, OBJ_GIVEABLE | PAG_COMMIT | PAG_READ | PAG_WRITE);
     if (preq->rc == 0) {
         memcpy(pvShared, pbmd, BITMAPDATA_HEADER_PAGE);
         memcpy(static_cast<PBYTE>(pvShared) + BITMAPDATA_HEADER_SIZE, BlockPixels(pbmd), pbmd->bmp2.cbImage);
-        HBITMAP hbm = 0;
         preq->rc = LOADBITMAP(pw->hab, pbmd, &hbm);
-        if (preq->rc == 0) {
-            preq->rc = FillClipboard(pw, hbm, pvShared, preq->ulClipFormat);
-            if (preq->rc != 0) GpiDeleteBitmap(hbm);
-        }
-        if (preq->rc != 0) DosFreeMem(pvShared);
+        if (preq->rc == 0) preq->rc = FillClipboard(pw, &hbm, &pvShared, preq->ulClipFormat);
     }
+    if (hbm) GpiDeleteBitmap(hbm);
+    if (pvShared) DosFreeMem(pvShared);
     FillErrorInfo(pw->hab, preq->rc, &preq->perrinfo);
 }
 
@@ -194,7 +198,7 @@ void Copy(Worker* pw, PREQUEST preq) {
 
 // A result the main window can no longer take: what the worker made for it goes.
 void Discard(ULONG msgDone, PREQUEST preq) {
-    if (msgDone == UM_LOADDONE && preq->rc == 0 && preq->pbmd) DosFreeMem(preq->pbmd);
+    if ((msgDone == UM_LOADDONE || msgDone == UM_READCLIPBOARD) && preq->rc == 0 && preq->pbmd) DosFreeMem(preq->pbmd);
     if (msgDone == UM_DISPLAYDONE) {
         if (preq->hbm) GpiDeleteBitmap(preq->hbm);
         if (preq->hpal) GpiDeletePalette(preq->hpal);
@@ -202,8 +206,10 @@ void Discard(ULONG msgDone, PREQUEST preq) {
     FreeRequest(preq);
 }
 
+void ReadClipboardJob(Worker* pw, PREQUEST preq) { ReadClipboard(pw->hab, preq); }
+
 struct Job {
-    ULONG msg, msgDone;
+    ULONG msg, msgDone;   // msgDone 0: the request names its result message
     void (*pfn)(Worker*, PREQUEST);
 };
 constexpr Job kJobs[] = {
@@ -211,6 +217,7 @@ constexpr Job kJobs[] = {
     {UM_SAVEFILE, UM_SAVEDONE, Save},
     {UM_DISPLAY, UM_DISPLAYDONE, Display},
     {UM_COPY, UM_COPYDONE, Copy},
+    {UM_READCLIPBOARD, 0, ReadClipboardJob},
 };
 
 void Handle(Worker* pw, const QMSG& qmsg) {
@@ -218,7 +225,8 @@ void Handle(Worker* pw, const QMSG& qmsg) {
         if (qmsg.msg != job.msg) continue;
         auto* preq = static_cast<PREQUEST>(PVOIDFROMMP(qmsg.mp1));
         job.pfn(pw, preq);
-        if (!PostResult(pw->hab, pw->hwndMain, job.msgDone, preq)) Discard(job.msgDone, preq);
+        const ULONG msgDone = job.msgDone ? job.msgDone : preq->msgResult;
+        if (!PostResult(pw->hab, pw->hwndMain, msgDone, preq)) Discard(msgDone, preq);
         return;
     }
 }

@@ -21,6 +21,7 @@ struct SEARCHINST {
     LISTREQUEST lr;
     LONG cFound;
     LONG cRows;
+    LONG iNewest;           // the last line appended by the batch being taken, or -1
     BOOL fSearching;
     BOOL fListFocus;
     CHAR szGroup[CCHMAXPATH];
@@ -118,7 +119,8 @@ void StartSearch(HWND hwnd, SEARCHINST* pi, ULONG ulDrives) {
     PostListRequest(&pi->lt, &pi->lr, LIST_SEARCH);
 }
 
-// Keeps the newest line in view at the bottom, unless the user is working in the list.
+// Keeps the newest line in view at the bottom, unless the user is working in the list. The list
+// is scrolled once a batch: each scroll lays the whole list out again.
 void FollowNewest(const SEARCHINST* pi, LONG iLine) {
     if (pi->fListFocus || iLine < pi->cRows) return;
     WinSendMsg(pi->hwndResults, LM_SETTOPINDEX, MPFROMLONG(iLine - pi->cRows + 1), nullptr);
@@ -132,11 +134,11 @@ void AddFound(SEARCHINST* pi, PSZ pszPath) {
     RtSnprintf(szDirectory, sizeof szDirectory, "%s%s", pszPath, std::strlen(pszPath) == 2 ? "\\" : "");
     if (std::strcmp(szDirectory, pi->szGroup) != 0) {
         CopyText(pi->szGroup, sizeof pi->szGroup, szDirectory);
-        FollowNewest(pi, AppendItem(pi->hwndResults, szDirectory));
+        AppendItem(pi->hwndResults, szDirectory);
     }
     CHAR szLine[CCHMAXPATH];
     RtSnprintf(szLine, sizeof szLine, "%s%s", kIndent, pBackslash + 1);
-    FollowNewest(pi, AppendItem(pi->hwndResults, szLine));
+    pi->iNewest = AppendItem(pi->hwndResults, szLine);
     if (pi->cFound++ == 0) WinEnableWindow(pi->hwndResults, TRUE);
 }
 
@@ -154,7 +156,9 @@ void TakeEntry(void* pv, CHAR chKind, PSZ pszText) {
 }
 
 void ReceiveEntries(HWND hwnd, SEARCHINST* pi, BOOL fFinished) {
+    pi->iNewest = -1;
     ReceiveListBatch(hwnd, &pi->lr, fFinished, TakeEntry, pi);
+    if (pi->iNewest >= 0) FollowNewest(pi, pi->iNewest);
     if (fFinished) FinishSearch(pi);
 }
 

@@ -49,28 +49,37 @@ LONG FileCount(HWND hwndDlg) {
     return LONGFROMMR(WinSendMsg(WinWindowFromID(hwndDlg, IDC_FILE_LIST), LM_QUERYITEMCOUNT, nullptr, nullptr));
 }
 
-// The dialog's first listing starts with the dialog; the first file is in the list (and drawn)
-// as soon as the message that brought it has been handled.
+// The dialog runs in its modal loop as the program shows it. A subclass notes when the first
+// file is in the list (it is drawn as the message that brought it is handled) and ends the
+// dialog when the listing is over.
+struct TIMING {
+    PFNWP pfnDialog;
+    Clock::time_point start, first, all;
+} timing;
+
+MRESULT TimedDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    MRESULT mr = timing.pfnDialog(hwnd, msg, mp1, mp2);
+    if (msg != WM_SEM2) return mr;
+    if (timing.first == Clock::time_point{} && FileCount(hwnd) > 0) timing.first = Clock::now();
+    if (WinIsWindowEnabled(WinWindowFromID(hwnd, IDC_FILE_NAME))) {
+        timing.all = Clock::now();
+        WinDismissDlg(hwnd, TRUE);
+    }
+    return mr;
+}
+
 Listing ListInDialog(const std::string& folder) {
     FILEPARMS fp{};
     fp.pszTitle = "Lumivane";
     char szDrive[CCHMAXPATH];
     CpDrivePath(folder.c_str(), szDrive, sizeof szDrive);
     JoinPath(fp.szFileName, {szDrive, "\\*.*"});
-    Clock::time_point start = Clock::now(), first{};
+    timing = TIMING{};
+    timing.start = Clock::now();
     HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, FileDlgProc, Morlane1Module(), DLG_FILEOPEN, &fp);
-    WinShowWindow(hwnd, TRUE);
-    HWND hwndName = WinWindowFromID(hwnd, IDC_FILE_NAME);
-    QMSG qmsg;
-    while (!WinIsWindowEnabled(hwndName)) {
-        if (!WinPeekMsg(0, &qmsg, 0, 0, 0, PM_REMOVE)) {
-            DosSleep(0);
-            continue;
-        }
-        WinDispatchMsg(0, &qmsg);
-        if (first == Clock::time_point{} && FileCount(hwnd) > 0) first = Clock::now();
-    }
-    Listing listing{Ms(first - start), Ms(Clock::now() - start), FileCount(hwnd)};
+    timing.pfnDialog = WinSubclassWindow(hwnd, TimedDlgProc);
+    WinProcessDlg(hwnd);
+    Listing listing{Ms(timing.first - timing.start), Ms(timing.all - timing.start), FileCount(hwnd)};
     WinDestroyWindow(hwnd);
     return listing;
 }

@@ -4,6 +4,7 @@
 #include "platform/cp/internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -122,8 +123,7 @@ APIRET ReadFolder(const std::string& folder, const std::string& mask, ULONG flAt
         if (name.size() >= CCHMAXPATHCOMP || !MaskMatches(mask, name)) continue;
         if (!MayFit(pent->d_type, flAttribute)) continue;
         struct stat st;
-        std::string host = folder == "/" ? "/" + name : folder + "/" + name;
-        if (stat(host.c_str(), &st) != 0) continue;   // a dangling link or a file just removed
+        if (fstatat(dirfd(pdir), pent->d_name, &st, 0) != 0) continue;   // a dangling link or a file just removed
         FoundEntry entry{name, {}};
         CpFillStandard(st, &entry.fs);
         if (name[0] == '.' && name != "." && name != "..") entry.fs.attrFile |= FILE_HIDDEN;

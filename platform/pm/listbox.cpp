@@ -84,10 +84,13 @@ struct ListCtl : Control {
     LONG SortedPosition(const QString& text, bool fAscending) const {
         int n = Count();
         if (fAscending && ascending) {
-            int lo = 0, hi = n;
+            QByteArray key = text.toLatin1();
+            auto after = [&](int i) { return strcasecmp(ItemText(i).toLatin1().constData(), key.constData()) > 0; };
+            if (n == 0 || !after(n - 1)) return n;   // items that come in order are appended at once
+            int lo = 0, hi = n - 1;
             while (lo < hi) {
                 int mid = lo + (hi - lo) / 2;
-                if (CompareNoCase(ItemText(mid), text) > 0) hi = mid;
+                if (after(mid)) hi = mid;
                 else lo = mid + 1;
             }
             return lo;

@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
     std::string scratch = MakeScratchHome("lumivane-core");
     if (scratch.empty()) return 2;
     if (getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PmSetApplication("lumivane", "lumivane");   // the program's profile, which the tests read and write
     return RunTestsWithQueue(scratch, &testHab);
 }

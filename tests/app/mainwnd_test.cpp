@@ -122,6 +122,32 @@ TEST_F(MainWindowTest, AFailedSaveSaysSoAndKeepsTheHistoryCollapsed) {
     std::filesystem::remove(blocked);
 }
 
+TEST_F(MainWindowTest, SaveWritesWhatTheConversionModeShowsAndTheMasterStaysUnconverted) {
+    std::string copy = ::testing::TempDir() + "/lumivane-convert-save.bmp";
+    std::filesystem::copy_file(kHopper, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_TRUE(Open(copy));
+    auto saveAndRead = [&](PBITMAPDATAHEADER* ppbmd) {
+        Command(IDM_SAVE);
+        ASSERT_TRUE(PumpUntil([&] { return pw->cSaves == 0 && Idle(); }));
+        ULONG idFormat = 0;
+        ASSERT_EQ(IMPORTBITMAP(copy.c_str(), ppbmd, &idFormat), 0);
+    };
+    Command(IDM_COLOR);   // 16 colours, nearest
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    PBITMAPDATAHEADER pbmdShown = nullptr, pbmdOriginal = nullptr;
+    saveAndRead(&pbmdShown);
+    EXPECT_LE(pbmdShown->bmp2.cclrUsed, 16u) << "the 16-colour version was written";
+    EXPECT_GT(CurrentBlock(pw)->bmp2.cclrUsed, 16u) << "the master keeps its colours";
+    Command(IDM_ORIGINAL);
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    saveAndRead(&pbmdOriginal);
+    EXPECT_GT(pbmdOriginal->bmp2.cclrUsed, 16u) << "mode 0 writes the picture's own colours";
+    DosFreeMem(pbmdShown);
+    DosFreeMem(pbmdOriginal);
+    std::remove(copy.c_str());
+}
+
 TEST_F(MainWindowTest, NoMemoryIsLeftAfterAHundredOpenEditUndoCloseCycles) {
     auto cycle = [&] {
         ASSERT_TRUE(Open(kHopper));

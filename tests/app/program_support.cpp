@@ -113,6 +113,33 @@ bool WaitFor(const std::function<bool()>& condition, int cMilliseconds) {
     return condition();
 }
 
+ClipboardOffer::ClipboardOffer(const std::string& path, const std::string& mimeType) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        int fdNull = open("/dev/null", O_RDWR);
+        dup2(fdNull, 1);
+        dup2(fdNull, 2);
+        execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", mimeType.c_str(), "-i", path.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+ClipboardOffer::~ClipboardOffer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+bool ClipboardOffer::Offered() {
+    return pid_ > 0 && WaitFor([] { return Shell("xclip -o -selection clipboard -t TARGETS").find("image/") != std::string::npos; }, 5000);
+}
+
+bool ClipboardToFile(const std::string& mimeType, const std::string& path) {
+    return std::system(("timeout 5 xclip -o -selection clipboard -t " + Quote(mimeType) + " > " + Quote(path) +
+                        " 2>/dev/null && test -s " + Quote(path)).c_str()) == 0;
+}
+
 bool XServerAvailable() {
     const char* pszDisplay = getenv("DISPLAY");
     if (pszDisplay == nullptr || *pszDisplay == '\0') return false;

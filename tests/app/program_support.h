@@ -70,5 +70,18 @@ private:
     std::string window_;
 };
 
+// A picture offered on the clipboard by another program (xclip) while the object lives.
+class ClipboardOffer {
+public:
+    ClipboardOffer(const std::string& path, const std::string& mimeType);
+    ~ClipboardOffer();
+    bool Offered();   // xclip owns the clipboard now
+
+private:
+    pid_t pid_ = -1;
+};
+// What the clipboard holds in that type, written to a file; false when it holds nothing such.
+bool ClipboardToFile(const std::string& mimeType, const std::string& path);
+
 // True when an X server answers on DISPLAY and xdotool is installed.
 bool XServerAvailable();

@@ -59,17 +59,53 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
     }
 }
 
-TEST_F(ProgramTest, FileOpenFromTheKeyboardShowsThePicture) {
+TEST_F(ProgramTest, FileOpenFromTheKeyboardInBothDialogsShowsThePicture) {
     CopyOf(kHopper, "chosen.bmp");
     Picture expected;
     ASSERT_TRUE(ReadPicture(kHopper, &expected));
-    ASSERT_TRUE(program.Start({}));   // in its folder, where the copy is
-    program.Keys("ctrl+o");
-    ASSERT_TRUE(program.WaitForWindow("File open"));
-    program.Keys("BackSpace");   // the mask "*"
-    program.Type("chosen.bmp");
-    program.Keys("Return");
-    EXPECT_TRUE(program.WaitForTitle("Lumivane - chosen.bmp"));
+    for (bool fStandard : {false, true}) {
+        ASSERT_TRUE(program.Start({}));   // in its folder, where the copy is
+        if (fStandard) {   // Preferences: the system's (Qt's) file dialog
+            program.Keys("alt+f f");
+            ASSERT_TRUE(program.ClickIn("Preferences", 60, 42));   // "Standard"
+            program.Keys("Return");
+        }
+        program.Keys("ctrl+o");
+        ASSERT_TRUE(program.WaitForWindow("File open"));
+        program.Keys("BackSpace");   // the alternative dialog's mask "*"
+        program.Type("chosen.bmp");
+        program.Keys("Return");
+        EXPECT_TRUE(program.WaitForTitle("Lumivane - chosen.bmp")) << (fStandard ? "standard" : "alternative");
+        EXPECT_TRUE(program.WaitUntilShowing(expected));
+        ExpectClosesCleanly();
+    }
+}
+
+TEST_F(ProgramTest, PasteAtStartTakesAnotherProgramsPicture) {
+    std::string png = program.Folder() + "/offered.png";
+    ASSERT_EQ(std::system(("timeout 20 convert " + kHopper + " " + png).c_str()), 0);
+    Picture expected;
+    ASSERT_TRUE(ReadPicture(png, &expected));
+    ClipboardOffer offer(png, "image/png");
+    ASSERT_TRUE(offer.Offered());
+    ASSERT_TRUE(program.Start({"-p"}));
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - (Untitled)"));
+    EXPECT_TRUE(program.WaitUntilShowing(expected));
+    ExpectClosesCleanly();
+}
+
+TEST_F(ProgramTest, CtrlCCopiesForOtherProgramsAndCtrlVPastesBack) {
+    Picture expected;
+    ASSERT_TRUE(ReadPicture(kHopper, &expected));
+    ASSERT_TRUE(program.Start({kHopper}));
+    ASSERT_TRUE(program.WaitUntilShowing(expected));
+    program.Keys("ctrl+c");
+    std::string copied = program.Folder() + "/copied.png";
+    Picture read;
+    EXPECT_TRUE(WaitFor([&] { return ClipboardToFile("image/png", copied) && ReadPicture(copied, &read); }, 10000));
+    EXPECT_TRUE(read.rgb == expected.rgb) << "the copy another program reads";
+    program.Keys("ctrl+v");
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - (Untitled)"));
     EXPECT_TRUE(program.WaitUntilShowing(expected));
     ExpectClosesCleanly();
 }
@@ -193,6 +229,9 @@ TEST_F(ProgramTest, ClosingWhileTheWorkerIsBusyEndsInOrder) {
     program.Keys("alt+c d");   // Convert, Dither
     program.Keys("alt+c c");   // Convert, Color: a long dithered conversion on the worker
     ExpectClosesCleanly();
-    std::string log = Shell("cat " + LogFilePath(LUMIVANE_PROGRAM));
+    std::string logPath = LogFilePath(LUMIVANE_PROGRAM);
+    std::string log = Shell("cat " + logPath);
     EXPECT_EQ(log.rfind("LUMIVANE  1.00    ", 0), 0u) << log;
+    EXPECT_NE(log.find("MORLANE2"), std::string::npos) << log;
+    std::remove(logPath.c_str());
 }

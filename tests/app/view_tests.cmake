@@ -4,15 +4,14 @@ set(VIEW_XDG_RUNTIME ${CMAKE_CURRENT_BINARY_DIR}/xdg-runtime-view)
 file(MAKE_DIRECTORY ${VIEW_XDG_RUNTIME})
 file(CHMOD ${VIEW_XDG_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-file(GLOB VIEW_WORKER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/workers*.cpp)
-add_executable(view_unit_tests view_main.cpp view_pmbitmap_test.cpp view_workers_test.cpp ${VIEW_WORKER_SOURCES})
-target_link_libraries(view_unit_tests PRIVATE morlane2 pm cp runtime GTest::gtest)
+add_executable(view_unit_tests view_main.cpp view_pmbitmap_test.cpp view_workers_test.cpp view_clipboard_test.cpp)
+target_link_libraries(view_unit_tests PRIVATE lumivane_app GTest::gtest)
 gtest_discover_tests(view_unit_tests DISCOVERY_TIMEOUT 30
   PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${VIEW_XDG_RUNTIME}")
 
 # The real program on an X server, driven with xdotool and checked on window grabs.
 if(TARGET lumivane)
-  add_executable(view_x11_tests view_x11_test.cpp ${CMAKE_SOURCE_DIR}/resources/logo.cpp)
+  add_executable(view_x11_tests view_x11_test.cpp view_clipboard_x11_test.cpp ${CMAKE_SOURCE_DIR}/resources/logo.cpp)
   target_link_libraries(view_x11_tests PRIVATE morlane2_static cp runtime GTest::gtest_main)
   target_compile_definitions(view_x11_tests PRIVATE LUMIVANE_PROGRAM="$<TARGET_FILE:lumivane>")
   add_dependencies(view_x11_tests lumivane)

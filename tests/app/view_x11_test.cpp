@@ -2,210 +2,23 @@
 // (xdotool) and checked on grabs of its window (ImageMagick's import): the picture at its own
 // size, after line, page and wheel scrolls, with Scale to window at three window sizes, in full
 // screen, and the logo at start. Run on an X server of its own; skipped without one.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "imagelib/morlane2.h"
-#include "platform/cp/cp.h"
-#include "tests/common/command_output.h"
+#include "tests/app/view_x11_support.h"
 
 extern const unsigned char abLogo[];
 extern const unsigned long cbLogo;
-extern char** environ;
 
 namespace {
-
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;   // 0xRRGGBB, rows top-down
-    uint32_t At(int x, int y) const { return px[(size_t)y * w + x]; }
-};
-
-// The grab as a binary PPM; empty when the window cannot be read.
-Image Grab(const std::string& window) {
-    std::vector<uint8_t> b = CommandOutput("import -window " + window + " -depth 8 ppm:- 2>/dev/null");
-    Image img;
-    int maxval = 0, consumed = 0;
-    if (b.size() < 16 || sscanf(reinterpret_cast<const char*>(b.data()), "P6 %d %d %d%n", &img.w, &img.h, &maxval, &consumed) != 3 ||
-        maxval != 255)
-        return Image{};
-    size_t off = (size_t)consumed + 1;
-    if (b.size() < off + (size_t)img.w * img.h * 3) return Image{};
-    img.px.resize((size_t)img.w * img.h);
-    for (size_t i = 0; i < img.px.size(); ++i)
-        img.px[i] = (uint32_t)b[off + 3 * i] << 16 | (uint32_t)b[off + 3 * i + 1] << 8 | b[off + 3 * i + 2];
-    return img;
-}
-
-void Xdo(const std::string& args) { CommandOutput("xdotool " + args + " 2>/dev/null"); }
-
-// A picture as its colours, top-down, made from a block.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    uint32_t At(int x, int y) const { return px[(size_t)y * w + x]; }
-};
-
-Picture PictureOf(const BITMAPDATAHEADER* pbmd) {
-    Picture p;
-    p.w = (int)pbmd->bmp2.cx;
-    p.h = (int)pbmd->bmp2.cy;
-    for (int y = p.h - 1; y >= 0; --y)
-        for (int x = 0; x < p.w; ++x) {
-            const RGB2& c = pbmd->argbColor[BlockPixels(pbmd)[(size_t)y * Stride(pbmd->bmp2.cx) + x]];
-            p.px.push_back((uint32_t)c.bRed << 16 | (uint32_t)c.bGreen << 8 | c.bBlue);
-        }
-    return p;
-}
-
-// 256 distinct colours in a pattern that repeats nowhere within a screen, so that a grab
-// shows which part of the picture it holds.
-PBITMAPDATAHEADER TestPicture(ULONG cx, ULONG cy) {
-    PBITMAPDATAHEADER pbmd = nullptr;
-    EXPECT_EQ(CREATEBITMAP(&pbmd, cx, cy, 0), 0);
-    for (ULONG i = 0; i < 256; ++i) pbmd->argbColor[i] = RGB2{(BYTE)((i * 37) & 255), (BYTE)(255 - i), (BYTE)i, 0};
-    pbmd->bmp2.cclrUsed = 256;
-    for (ULONG y = 0; y < cy; ++y)
-        for (ULONG x = 0; x < cx; ++x)
-            BlockPixels(pbmd)[y * Stride(cx) + x] = (BYTE)((x ^ (y * 7)) + (x / 64) * 13 + (y / 64) * 29);
-    pbmd->ulColorMode = DETERMINEPALETTE(pbmd);
-    return pbmd;
-}
-
-struct Rect {
-    int x, y, w, h;
-};
-
-// True when the grab shows the picture's part from (px, py) (top-down) in rect.
-bool Shows(const Image& g, const Rect& r, const Picture& p, int px, int py) {
-    if (r.x < 0 || r.y < 0 || r.x + r.w > g.w || r.y + r.h > g.h || px + r.w > p.w || py + r.h > p.h) return false;
-    for (int y = 0; y < r.h; ++y)
-        for (int x = 0; x < r.w; ++x)
-            if (g.At(r.x + x, r.y + y) != p.At(px + x, py + y)) return false;
-    return true;
-}
-
-// Where the picture's pel (0, 0) sits in the grab, with the extent of the run of matching
-// pels to the right and downwards: the client area when the picture is larger.
-std::optional<Rect> LocateTopLeft(const Image& g, const Picture& p) {
-    for (int y = 0; y + 16 < g.h; ++y)
-        for (int x = 0; x + 16 < g.w; ++x) {
-            bool ok = true;
-            for (int k = 0; k < 16 && ok; ++k) ok = g.At(x + k, y) == p.At(k, 0) && g.At(x, y + k) == p.At(0, k);
-            if (!ok) continue;
-            Rect r{x, y, 0, 0};
-            while (x + r.w < g.w && r.w < p.w && g.At(x + r.w, y) == p.At(r.w, 0)) ++r.w;
-            while (y + r.h < g.h && r.h < p.h && g.At(x, y + r.h) == p.At(0, r.h)) ++r.h;
-            return r;
-        }
-    return std::nullopt;
-}
-
-// The program under test, started with a profile of its own and stopped at the end.
-class Program {
-public:
-    explicit Program(const std::vector<std::string>& args) {
-        scratch_ = ::testing::TempDir() + "/view-x11-XXXXXX";
-        if (mkdtemp(scratch_.data()) == nullptr) return;
-        std::vector<std::string> env = {"HOME=" + scratch_, "XDG_CONFIG_HOME=" + scratch_ + "/config",
-                                        "XDG_STATE_HOME=" + scratch_ + "/state", "QT_QPA_PLATFORM=xcb"};
-        for (char** e = environ; *e; ++e)
-            if (strncmp(*e, "HOME=", 5) && strncmp(*e, "XDG_CONFIG_HOME=", 16) && strncmp(*e, "XDG_STATE_HOME=", 15) &&
-                strncmp(*e, "QT_QPA_PLATFORM=", 16))
-                env.push_back(*e);
-        std::vector<std::string> argv = {LUMIVANE_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        for (auto& e : env) cenv.push_back(e.data());
-        cargv.push_back(nullptr);
-        cenv.push_back(nullptr);
-        if (posix_spawn(&pid_, LUMIVANE_PROGRAM, nullptr, nullptr, cargv.data(), cenv.data()) != 0) pid_ = 0;
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) usleep(20000);
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The program's visible top-level window, focused; empty after 10 s without one.
-    std::string Window() {
-        std::string id;
-        for (int i = 0; i < 200 && id.empty(); ++i) {
-            std::vector<uint8_t> out = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
-            id.assign(out.begin(), out.end());
-            id = id.substr(0, id.find('\n'));
-            if (id.empty()) usleep(50000);
-        }
-        if (!id.empty()) Xdo("windowfocus --sync " + id);
-        return id;
-    }
-
-private:
-    pid_t pid_ = 0;
-    std::string scratch_;
-};
-
-// Grabs until the check holds (the program paints in its own time); false after 10 s.
-bool WaitUntil(const std::string& window, const std::function<bool(const Image&)>& check, Image* last = nullptr) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        Image g = Grab(window);
-        if (last) *last = g;
-        if (!g.px.empty() && check(g)) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-bool HaveX() {
-    return getenv("DISPLAY") != nullptr && !CommandOutput("xdpyinfo >/dev/null 2>&1 && echo ok").empty();
-}
-
-class ViewX11 : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!HaveX()) GTEST_SKIP() << "no X server answers (DISPLAY unset or not reachable)";
-    }
-    // The test picture as a file, and its colours.
-    std::string WritePicture(ULONG cx, ULONG cy, Picture* p) {
-        PBITMAPDATAHEADER pbmd = TestPicture(cx, cy);
-        std::string file = ::testing::TempDir() + "/view-x11-" + std::to_string(cx) + ".bmp";
-        EXPECT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, file.c_str()), 0);
-        *p = PictureOf(pbmd);
-        DosFreeMem(pbmd);
-        return file;
-    }
-};
+using namespace viewx11;
 
 // ---- At its own size, scrolled by lines, pages and the wheel -------------------------------
 
 TEST_F(ViewX11, OwnSizeAndScrolling) {
-    Picture pic;
-    std::string file = WritePicture(1600, 1200, &pic);
-    Program prog({file});
-    std::string win = prog.Window();
-    ASSERT_FALSE(win.empty()) << "no window";
-    Image g;
-    std::optional<Rect> client;
-    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (client = LocateTopLeft(img, pic)).has_value(); }, &g))
-        << "the picture's top-left corner is not shown";
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started)) << "the picture's top-left corner is not shown";
+    const Picture& pic = started.pic;
+    const std::string& win = started.win;
     // At 100 % every client pel is one picture pel: the whole client shows the top-left part.
-    const Rect rc = *client;
+    const Rect rc = started.client;
     ASSERT_GT(rc.w, 200);
     ASSERT_GT(rc.h, 200);
     ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return Shows(img, rc, pic, 0, 0); }));
@@ -273,11 +86,9 @@ TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {
                 if (RESIZEBITMAP(pbmd, &pbmdScaled, 800 * z / 100, 600 * z / 100) != 0) continue;
                 Picture scaled = PictureOf(pbmdScaled);
                 DosFreeMem(pbmdScaled);
-                if (scaled.w > img.w || scaled.h > img.h) continue;
-                std::optional<Rect> r = LocateTopLeft(img, scaled);
-                if (r && Shows(img, Rect{r->x, r->y, scaled.w, scaled.h}, scaled, 0, 0)) {
+                if (std::optional<Rect> r = FindWhole(img, scaled)) {
                     found = z;
-                    at = Rect{r->x, r->y, scaled.w, scaled.h};
+                    at = *r;
                     return true;
                 }
             }
@@ -299,19 +110,16 @@ TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {
 // ---- Full screen ----------------------------------------------------------------------------
 
 TEST_F(ViewX11, FullScreenShowsOnlyThePictureUntilAKey) {
-    Picture pic;
-    std::string file = WritePicture(1600, 1200, &pic);
-    Program prog({file});
-    std::string win = prog.Window();
-    ASSERT_FALSE(win.empty());
-    std::optional<Rect> client;
-    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (client = LocateTopLeft(img, pic)).has_value(); }));
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    const Picture& pic = started.pic;
+    const Rect* client = &started.client;
     Xdo("key ctrl+f");
     Image root;
     EXPECT_TRUE(WaitUntil("root", [&](const Image& img) { return Shows(img, Rect{0, 0, img.w, img.h}, pic, 0, 0); }, &root))
         << "the screen is not the picture's top-left part";
     Xdo("key space");
-    EXPECT_TRUE(WaitUntil(win, [&](const Image& img) { return Shows(img, *client, pic, 0, 0) && img.w < root.w; }))
+    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) { return Shows(img, *client, pic, 0, 0) && img.w < root.w; }))
         << "the window did not come back as it was";
 }
 
@@ -353,12 +161,9 @@ TEST_F(ViewX11, LogoAtStartScaledAndCentred) {
     Rect at{};
     ASSERT_TRUE(WaitUntil(win, [&](const Image& img) {
         for (int n = 1; n <= 25; ++n) {
-            Picture big = Enlarged(logo, n);
-            if (big.w > img.w || big.h > img.h) break;
-            std::optional<Rect> r = LocateTopLeft(img, big);
-            if (r && Shows(img, Rect{r->x, r->y, big.w, big.h}, big, 0, 0)) {
+            if (std::optional<Rect> r = FindWhole(img, Enlarged(logo, n))) {
                 found = n;
-                at = Rect{r->x, r->y, big.w, big.h};
+                at = *r;
                 return true;
             }
         }

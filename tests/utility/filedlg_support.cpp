@@ -53,18 +53,23 @@ FILEPARMS MakeParms(const std::string& fileName, std::vector<std::pair<std::stri
 }
 
 // A few messages at a time, so that a test can act while a listing is still coming in.
-void Pump() {
+namespace {
+bool PumpSome() {
     QMSG qmsg;
-    for (int i = 0; i < 8 && WinPeekMsg(0, &qmsg, 0, 0, 0, PM_REMOVE); ++i) WinDispatchMsg(0, &qmsg);
+    int c = 0;
+    for (; c < 8 && WinPeekMsg(0, &qmsg, 0, 0, 0, PM_REMOVE); ++c) WinDispatchMsg(0, &qmsg);
     QCoreApplication::processEvents();
+    return c > 0;
 }
+}  // namespace
+
+void Pump() { PumpSome(); }
 
 bool PumpUntil(const std::function<bool()>& done, int msTimeout) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msTimeout);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        Pump();
-        DosSleep(1);
+        if (!PumpSome()) DosSleep(1);
     }
     return true;
 }

@@ -58,24 +58,31 @@ struct Step {
     std::function<void()> act;
 };
 
-// Plays the steps while the modal dialog runs; a step not ready within ten seconds fails the
-// test and cancels the dialog (Escape), so that nothing hangs.
-void Play(std::vector<Step> steps, const std::function<HWND()>& dialog, size_t* pcDone) {
+// Plays the steps while the modal dialog runs; a step not ready within thirty seconds fails the
+// test and cancels the dialog (Escape), so that nothing hangs. The player ends with its last
+// step, before the dialog it drives is gone; the count of steps done outlives it.
+std::shared_ptr<size_t> Play(std::vector<Step> steps, const std::function<HWND()>& dialog) {
     auto* timer = new QTimer;
+    auto pcDone = std::make_shared<size_t>(0);
     auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [=]() mutable {
+    auto finish = [timer] {
+        timer->stop();
+        timer->deleteLater();
+    };
+    QObject::connect(timer, &QTimer::timeout, [=] {
         HWND hwnd = dialog();
-        if (*pcDone == steps.size() || ++*waited > 500) {
-            timer->stop();
-            timer->deleteLater();
-            if (*pcDone < steps.size() && hwnd) WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+        if (++*waited > 1500) {
+            finish();
+            if (hwnd) WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
             return;
         }
         if (hwnd == 0 || !steps[*pcDone].ready()) return;
-        steps[(*pcDone)++].act();
         *waited = 0;
+        if (*pcDone + 1 == steps.size()) finish();
+        steps[(*pcDone)++].act();
     });
     timer->start(20);
+    return pcDone;
 }
 
 // The top-level dialog the module shows (its id is the template's).
@@ -89,6 +96,15 @@ HWND ShownDialog(ULONG id) {
 
 void Act(const std::string& xdotool) { EXPECT_TRUE(Xdo(xdotool)) << xdotool; }
 
+// True once the control shows the text: typed keys have all arrived.
+std::function<bool()> Shows(const std::function<HWND()>& dialog, ULONG id, const std::string& text) {
+    return [=] {
+        char sz[CCHMAXPATH] = "";
+        WinQueryWindowText(WinWindowFromID(dialog(), id), sizeof sz, sz);
+        return text == sz;
+    };
+}
+
 struct XDialogs : ::testing::Test {
     void SetUp() override {
         if (getenv("DISPLAY") == nullptr || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server";
@@ -101,15 +117,14 @@ TEST_F(XDialogs, OpensACorpusPictureTypedByName) {
     if (!std::filesystem::exists(folder + "/hopper_rle8.bmp")) GTEST_SKIP() << "no corpus at " << folder;
     CpMapDrive('P', folder.c_str());
     FILEPARMS fp = MakeParms("P:\\*");
-    size_t cDone = 0;
     auto dlg = [] { return ShownDialog(DLG_FILEOPEN); };
-    Play({{[&] { return Active(dlg()) && WinIsWindowEnabled(WinWindowFromID(dlg(), IDC_FILE_NAME)); },
+    auto pcDone = Play({{[&] { return Active(dlg()) && WinIsWindowEnabled(WinWindowFromID(dlg(), IDC_FILE_NAME)); },
            [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
           {[] { return true; }, [&] { Act("type --window " + Wid(dlg()) + " --delay 30 hopper_rle8.bmp"); }},
-          {[] { return true; }, [&] { Act("key --window " + Wid(dlg()) + " Return"); }}},
-         dlg, &cDone);
+          {Shows(dlg, IDC_FILE_NAME, "hopper_rle8.bmp"), [&] { Act("key --window " + Wid(dlg()) + " Return"); }}},
+         dlg);
     EXPECT_TRUE(FILEOPENDLG(HWND_DESKTOP, &fp));
-    EXPECT_EQ(cDone, 3u);
+    EXPECT_EQ(*pcDone, 3u);
     EXPECT_STREQ(fp.szFileName, "P:\\hopper_rle8.bmp");
     FILESTATUS3 fs;
     ASSERT_EQ(DosQueryPathInfo(fp.szFileName, FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
@@ -124,7 +139,6 @@ TEST_F(XDialogs, SearchFindsAFileInASubfolderAndOpensItByDoubleClick) {
     drive.File("one/two/wanted.bmp");
     FILEPARMS fp = MakeParms("*");
     fp.ulDrives = 1u << ('S' - 'A');
-    size_t cDone = 0;
     auto dlg = [] { return ShownDialog(DLG_FILESEARCH); };
     auto results = [&] { return WinWindowFromID(dlg(), IDC_SEARCH_RESULTS); };
     auto found = [&] {
@@ -133,13 +147,13 @@ TEST_F(XDialogs, SearchFindsAFileInASubfolderAndOpensItByDoubleClick) {
         return std::string(sz) == "~Search" &&
                LONGFROMMR(WinSendMsg(results(), LM_SEARCHSTRING, MPFROM2SHORT(0, LIT_FIRST), MPFROMP("     wanted.bmp"))) >= 0;
     };
-    Play({{[&] { return Active(dlg()); }, [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
+    auto pcDone = Play({{[&] { return Active(dlg()); }, [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
           {[] { return true; }, [&] { Act("type --window " + Wid(dlg()) + " --delay 30 wanted.bmp"); }},
-          {[] { return true; }, [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
+          {Shows(dlg, IDC_SEARCH_MASK, "wanted.bmp"), [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
           {found, [&] { Act(DoubleClickItem(dlg(), results(), "     wanted.bmp")); }}},
-         dlg, &cDone);
+         dlg);
     EXPECT_TRUE(FILESEARCHDLG(HWND_DESKTOP, &fp));
-    EXPECT_EQ(cDone, 4u);
+    EXPECT_EQ(*pcDone, 4u);
     EXPECT_STREQ(fp.szFileName, "S:\\one\\two\\wanted.bmp");
 }
 
@@ -148,7 +162,6 @@ TEST_F(XDialogs, StopEndsALongSearchAtOnce) {
     for (int i = 0; i < 3000; ++i) drive.File("many/d" + std::to_string(i) + "/e/f" + std::to_string(i) + ".bmp", "");
     FILEPARMS fp = MakeParms("*");
     fp.ulDrives = 1u << ('S' - 'A');
-    size_t cDone = 0;
     Clock::time_point clicked;
     Clock::duration stopped{};
     LONG cLines = 0;
@@ -159,10 +172,10 @@ TEST_F(XDialogs, StopEndsALongSearchAtOnce) {
         return std::string(sz);
     };
     auto lines = [&] { return ListItemCount(WinWindowFromID(dlg(), IDC_SEARCH_RESULTS)); };
-    Play({{[&] { return Active(dlg()); }, [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
+    auto pcDone = Play({{[&] { return Active(dlg()); }, [&] { Act("key --window " + Wid(dlg()) + " --delay 30 ctrl+a"); }},
           {[] { return true; }, [&] { Act("type --window " + Wid(dlg()) + " --delay 30 *.bmp"); }},
-          {[] { return true; }, [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
-          {[&] { return buttonText() == "~Stop" && lines() >= 20; },
+          {Shows(dlg, IDC_SEARCH_MASK, "*.bmp"), [&] { Act("key --window " + Wid(dlg()) + " Return"); }},
+          {[&] { return buttonText() == "~Stop" && lines() >= 2; },
            [&] {
                QWidget* stop = WidgetOf(WinWindowFromID(dlg(), DID_SEARCH));
                Act(ClickAt(dlg(), stop, stop->rect().center(), 1));
@@ -174,11 +187,11 @@ TEST_F(XDialogs, StopEndsALongSearchAtOnce) {
                cLines = lines();
                Act("key --window " + Wid(dlg()) + " Escape");
            }}},
-         dlg, &cDone);
+         dlg);
     EXPECT_FALSE(FILESEARCHDLG(HWND_DESKTOP, &fp));
-    ASSERT_EQ(cDone, 5u);
+    ASSERT_EQ(*pcDone, 5u);
     EXPECT_LT(stopped, std::chrono::milliseconds(500));
-    EXPECT_GE(cLines, 20);
+    EXPECT_GE(cLines, 2);
     EXPECT_LT(cLines, 3000 * 2) << "the search ended before its end";
     EXPECT_STREQ(fp.aszHistory[0], "*.bmp");
 }

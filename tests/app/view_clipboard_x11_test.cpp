@@ -1,0 +1,157 @@
+// Clipboard exchange and crop of the real program with another program on the other end of the
+// X clipboard (xclip): a copy read back as PNG, a true-colour PNG pasted (and how close the
+// palette picture comes to it), a clipboard owner that never answers, and a crop placed with
+// the keyboard.
+#include <cmath>
+#include <set>
+
+#include "tests/app/view_x11_support.h"
+
+namespace {
+using namespace viewx11;
+
+std::string Targets() {
+    std::vector<uint8_t> out = CommandOutput("timeout 5 xclip -selection clipboard -o -t TARGETS 2>/dev/null");
+    return std::string(out.begin(), out.end());
+}
+
+// xclip serving a file as the clipboard's PNG, in the background; ended with the test.
+class Xclip {
+public:
+    explicit Xclip(const std::string& png) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && Targets().find("image/png") == std::string::npos; ++i) usleep(20000);
+    }
+    ~Xclip() {
+        if (pid_ > 0) {
+            kill(pid_, SIGCONT);
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    void Hang() { kill(pid_, SIGSTOP); }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(ViewX11, CopyGivesOtherProgramsTheSamePixels) {
+    Picture pic;
+    std::string file = WritePicture(300, 200, &pic);
+    Program prog({file});
+    std::string win = prog.Window();
+    ASSERT_FALSE(win.empty());
+    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return LocateTopLeft(img, pic).has_value(); }));
+    Xdo("key ctrl+Insert");
+    for (int i = 0; i < 100 && Targets().find("image/png") == std::string::npos; ++i) usleep(50000);
+    ASSERT_NE(Targets().find("image/png"), std::string::npos) << Targets();
+    Image png = ParsePPM(CommandOutput("timeout 10 xclip -selection clipboard -o -t image/png | /usr/bin/convert png:- -depth 8 ppm:-"));
+    ASSERT_EQ(png.w, 300);
+    ASSERT_EQ(png.h, 200);
+    EXPECT_TRUE(Shows(png, Rect{0, 0, 300, 200}, pic, 0, 0));
+}
+
+// A photo-like plasma of tens of thousands of colours, larger than the window: the client then
+// shows its top-left part at 100 %, compared pel by pel with the original.
+TEST_F(ViewX11, TrueColourPasteIsReducedCloseToIt) {
+    const std::string png = ::testing::TempDir() + "/view-truecolour.png";
+    CommandOutput("/usr/bin/convert -seed 3 -size 1000x800 plasma: png24:" + png);
+    Image want = ParsePPM(CommandOutput("/usr/bin/convert " + png + " -depth 8 ppm:-"));
+    ASSERT_EQ(want.w, 1000);
+    // ImageMagick's own reduction to 256 colours (its octree quantiser, no dithering): the bar.
+    Image peer = ParsePPM(CommandOutput("/usr/bin/convert " + png + " +dither -colors 256 -depth 8 ppm:-"));
+    ASSERT_EQ(peer.w, 1000);
+    std::set<uint32_t> wantColours(want.px.begin(), want.px.end());
+    ASSERT_GT(wantColours.size(), 10000u);
+    Xclip owner(png);
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    const Rect rc = started.client;
+    Xdo("key shift+Insert");
+    // The error per channel of a picture against the plasma over the client's part.
+    auto rmsOf = [&](const Image& g, int x0, int y0, std::set<uint32_t>* colours) {
+        double sum = 0;
+        for (int y = 0; y < rc.h; ++y)
+            for (int x = 0; x < rc.w; ++x) {
+                uint32_t a = g.At(x0 + x, y0 + y), b = want.At(x, y);
+                if (colours) colours->insert(a);
+                for (int s = 0; s < 24; s += 8) {
+                    double d = (double)((a >> s) & 255) - (double)((b >> s) & 255);
+                    sum += d * d;
+                }
+            }
+        return std::sqrt(sum / ((double)rc.w * rc.h * 3));
+    };
+    double rms = 0;
+    std::set<uint32_t> shown;
+    bool pasted = WaitUntil(started.win, [&](const Image& g) {   // done once the client holds the paste
+        shown.clear();
+        return (rms = rmsOf(g, rc.x, rc.y, &shown)) < 12;
+    });
+    ASSERT_TRUE(pasted) << "the client does not show the pasted picture (RMS " << rms << ")";
+    const double rmsPeer = rmsOf(peer, 0, 0, nullptr);
+    EXPECT_LE(shown.size(), 256u);
+    EXPECT_LT(rms, rmsPeer * 1.05) << "worse than ImageMagick's 256 colours (" << rmsPeer << ")";
+    std::printf("true-colour paste: %zu colours -> %zu in the client, RMS error %.2f per channel (ImageMagick %.2f)\n",
+                wantColours.size(), shown.size(), rms, rmsPeer);
+}
+
+// A clipboard owner that takes the selection and never answers: the paste gives up with a
+// message after its time-out, and the window keeps answering meanwhile.
+TEST_F(ViewX11, HungClipboardOwnerLeavesTheWindowAnswering) {
+    const std::string png = ::testing::TempDir() + "/view-hung.png";
+    CommandOutput("/usr/bin/convert -size 40x30 xc:orange png:" + png);
+    Xclip owner(png);
+    Program prog({});
+    std::string win = prog.Window();
+    ASSERT_FALSE(win.empty());
+    owner.Hang();
+    Xdo("key shift+Insert");
+    auto start = std::chrono::steady_clock::now();
+    // While the worker waits for the owner, the window still follows a resize and repaints.
+    Xdo("windowsize --sync " + win + " 500 400");
+    EXPECT_TRUE(WaitUntil(win, [&](const Image& img) { return img.w == 500 && img.h == 400; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the window waited for the clipboard";
+    // Then the paste gives up and says so in a message box: a second window of the program.
+    std::string windows;
+    for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> out = CommandOutput("xdotool search --all --onlyvisible --name 'Lumivane - Error' 2>/dev/null");
+        windows.assign(out.begin(), out.end());
+        if (!windows.empty()) break;
+        usleep(50000);
+    }
+    EXPECT_FALSE(windows.empty()) << "no message after the time-out";
+}
+
+// Crop with the keyboard at 100 %: the first step keeps the centred 64-pel square, the second
+// widens it by two steps of 4 pels and lowers its bottom edge by one: the new picture is that
+// 72 x 68 part of the old one.
+TEST_F(ViewX11, CropPlacedWithTheKeyboard) {
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    const Picture& pic = started.pic;
+    const Rect* client = &started.client;
+    Xdo("key alt+e o");   // Edit, Crop
+    usleep(300000);
+    Xdo("key Return");
+    usleep(200000);
+    Xdo("key Right Right Down Return");
+    const int left = (client->w - 64) / 2, bottom = (client->h - 64) / 2;
+    const int xPic = left, yPicTop = client->h - (bottom + 64);   // top-down picture row of the square's top
+    Picture crop;
+    crop.w = 72;
+    crop.h = 68;
+    for (int y = 0; y < crop.h; ++y)
+        for (int x = 0; x < crop.w; ++x) crop.px.push_back(pic.At(xPic + x, yPicTop + y));
+    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) {
+        std::optional<Rect> r = LocateTopLeft(img, crop);
+        return r && r->w == crop.w && r->h == crop.h && FindWhole(img, crop);
+    })) << "the window does not show the 72 x 68 crop";
+}
+
+}  // namespace
