@@ -20,9 +20,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 im=/usr/bin/convert
 
-# Two different 8000 x 6000 pictures: a 48 MB BMP and a 144 MB PPM each.
+# Two different 8000 x 6000 pictures (the second the negative of the first): a 48 MB BMP and a
+# 144 MB PPM each.
 $im -seed 1 -size 8000x6000 plasma: -colors 256 -type Palette -compress None BMP3:a.bmp
-$im -seed 2 -size 8000x6000 plasma: -colors 256 -type Palette -compress None BMP3:b.bmp
+"$lumi" --negative -f winbmp a.bmp -o b.bmp
 for pic in a b; do
   "$lumi" -f winbmp $pic.bmp -o ref-$pic.bmp
   "$lumi" $pic.bmp -o ref-$pic.ppm
@@ -104,7 +105,7 @@ for ext in bmp ppm; do
     bad=$((bad + 1))
     echo "  $ext: status $status, folder: $left, says: $msg" >&2
   fi
-  echo "  $ext says: ${msg##*: }"
+  echo "  $ext: $msg"
 done
 umount "$disk"
 echo "full disk: 2 saves (48 MB BMP, 144 MB PPM), $bad replaced the old file, left something or reported success"

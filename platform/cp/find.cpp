@@ -24,9 +24,11 @@ constexpr ULONG kEntryFixed = offsetof(FILEFINDBUF3, achName);
 struct FoundEntry {
     std::string name;
     FILESTATUS3 fs;
+    bool fKnown;   // fs is filled; otherwise the entry's status is asked for when it is handed out
 };
 
 struct Search {
+    std::string folder;
     std::vector<FoundEntry> entries;
     size_t iNext = 0;
 };
@@ -113,6 +115,33 @@ APIRET SplitPattern(PCSZ pszPattern, std::string* pFolder, std::string* pMask) {
     return CpResolveForReading(folder.c_str(), pFolder);
 }
 
+ULONG HiddenBit(const std::string& name) { return name[0] == '.' && name != "." && name != ".." ? FILE_HIDDEN : 0; }
+
+void FillEntry(const struct stat& st, FoundEntry* pEntry) {
+    CpFillStandard(st, &pEntry->fs);
+    pEntry->fs.attrFile |= HiddenBit(pEntry->name);
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) pEntry->fs.attrFile |= FILE_SYSTEM;
+    pEntry->fKnown = true;
+}
+
+// A plain file or a folder fits or not by its type and name alone unless the search insists on
+// read-only, archived or system entries. Its status is then asked for only when it is handed
+// out, so a search of a folder of many thousand files returns its first entry quickly.
+bool TypeDecides(unsigned char dType, ULONG flAttribute) {
+    ULONG flMustHave = (flAttribute >> 8) & 0xFF;
+    return (dType == DT_REG || dType == DT_DIR) && (flMustHave & ~(FILE_DIRECTORY | FILE_HIDDEN)) == 0;
+}
+
+// The status of an entry read by its type alone; false when it is gone meanwhile.
+bool CompleteEntry(const std::string& folder, FoundEntry* pEntry) {
+    if (pEntry->fKnown) return true;
+    struct stat st;
+    std::string host = folder == "/" ? "/" + pEntry->name : folder + "/" + pEntry->name;
+    if (stat(host.c_str(), &st) != 0) return false;
+    FillEntry(st, pEntry);
+    return true;
+}
+
 APIRET ReadFolder(const std::string& folder, const std::string& mask, ULONG flAttribute,
                   std::vector<FoundEntry>* pEntries) {
     DIR* pdir = opendir(folder.c_str());
@@ -122,12 +151,14 @@ APIRET ReadFolder(const std::string& folder, const std::string& mask, ULONG flAt
         if (folder == "/" && (name == "." || name == "..")) continue;
         if (name.size() >= CCHMAXPATHCOMP || !MaskMatches(mask, name)) continue;
         if (!MayFit(pent->d_type, flAttribute)) continue;
-        struct stat st;
-        if (fstatat(dirfd(pdir), pent->d_name, &st, 0) != 0) continue;   // a dangling link or a file just removed
-        FoundEntry entry{name, {}};
-        CpFillStandard(st, &entry.fs);
-        if (name[0] == '.' && name != "." && name != "..") entry.fs.attrFile |= FILE_HIDDEN;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) entry.fs.attrFile |= FILE_SYSTEM;
+        FoundEntry entry{name, {}, false};
+        if (TypeDecides(pent->d_type, flAttribute)) {
+            entry.fs.attrFile = (pent->d_type == DT_DIR ? FILE_DIRECTORY : 0) | HiddenBit(name);
+        } else {
+            struct stat st;
+            if (fstatat(dirfd(pdir), pent->d_name, &st, 0) != 0) continue;   // a dangling link or a file just removed
+            FillEntry(st, &entry);
+        }
         if (AttributesFit(entry.fs.attrFile, flAttribute)) pEntries->push_back(std::move(entry));
     }
     closedir(pdir);
@@ -144,7 +175,11 @@ APIRET Deliver(Search& search, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames) 
     ULONG off = 0, cDone = 0;
     FILEFINDBUF3* pLast = nullptr;
     while (cDone < *pcFileNames && search.iNext < search.entries.size()) {
-        const FoundEntry& entry = search.entries[search.iNext];
+        FoundEntry& entry = search.entries[search.iNext];
+        if (!CompleteEntry(search.folder, &entry)) {
+            ++search.iNext;
+            continue;
+        }
         ULONG cbEntry = (kEntryFixed + ULONG(entry.name.size()) + 1 + 3) & ~3u;
         if (cbEntry > cbBuf - off) break;
         auto* pbuf = reinterpret_cast<FILEFINDBUF3*>(pb + off);
@@ -158,7 +193,7 @@ APIRET Deliver(Search& search, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames) 
         ++cDone;
         ++search.iNext;
     }
-    if (cDone == 0) return ERROR_BUFFER_OVERFLOW;
+    if (cDone == 0) return search.iNext >= search.entries.size() ? ERROR_NO_MORE_FILES : ERROR_BUFFER_OVERFLOW;
     *pcFileNames = cDone;
     return NO_ERROR;
 }
@@ -176,6 +211,7 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     std::string folder, mask;
     APIRET rc = SplitPattern(pszFileSpec, &folder, &mask);
     Search search;
+    search.folder = folder;
     if (rc == NO_ERROR) rc = ReadFolder(folder, mask, flAttribute, &search.entries);
     if (rc == NO_ERROR && search.entries.empty()) rc = ERROR_NO_MORE_FILES;
     if (rc == NO_ERROR) rc = Deliver(search, pfindbuf, cbBuf, pcFileNames);

@@ -189,14 +189,20 @@ APIRET DosSetMem(PVOID pb, ULONG cb, ULONG flag) {
     return Protect(base, obj, iFirst, iEnd, flAccess);
 }
 
+// The unmapping, which stops every thread of the process for a flush, runs outside the table's
+// lock; the range stays mapped until then, so no other object can be given it meanwhile.
 APIRET DosFreeMem(PVOID pb) {
     uintptr_t addr = reinterpret_cast<uintptr_t>(pb);
-    std::lock_guard<std::mutex> guard(Table().lock);
-    auto it = Table().objects.find(addr);
-    if (it == Table().objects.end()) return ERROR_INVALID_ADDRESS;
-    if (--it->second.cRefs != 0) return NO_ERROR;
-    munmap(pb, it->second.cbObject);
-    Table().objects.erase(it);
+    ULONG cbObject = 0;
+    {
+        std::lock_guard<std::mutex> guard(Table().lock);
+        auto it = Table().objects.find(addr);
+        if (it == Table().objects.end()) return ERROR_INVALID_ADDRESS;
+        if (--it->second.cRefs != 0) return NO_ERROR;
+        cbObject = it->second.cbObject;
+        Table().objects.erase(it);
+    }
+    munmap(pb, cbObject);
     return NO_ERROR;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -161,6 +162,28 @@ TEST_F(ConvertTool, ABatchNeverWritesOneOutputTwice) {
         << r.strErr;
     ULONG idFormat = 0;
     EXPECT_EQ(TopDownRgb(Imported(Path("out/pic.gif"), &idFormat)), TopDownRgb(picA));
+}
+
+// A save reported as done survives a power loss: the file is flushed before it takes the
+// target's name, and the folder after it (strace, from the test packages, shows the calls).
+TEST_F(ConvertTool, TheFileAndThenItsFolderAreFlushed) {
+    Fixture("in.bmp");
+    const std::string strCommand = "strace -f -y -qq -e trace=fsync,rename -o '" + Path("trace.txt") + "' '" +
+                                   LUMIVANE_CONVERT + "' '" + Path("in.bmp") + "' -o '" + Path("out.gif") + "'";
+    ASSERT_EQ(std::system(strCommand.c_str()), 0) << "strace comes with the test packages";
+    char* pszDir = realpath(strDir_.c_str(), nullptr);   // strace names descriptors by real paths
+    const std::string strDir = pszDir;
+    std::free(pszDir);
+    const std::string strTrace = Slurp(Path("trace.txt"));
+    const size_t iFileSync = strTrace.find("fsync(");
+    const size_t iRename = strTrace.find("rename(", iFileSync == std::string::npos ? 0 : iFileSync);
+    const size_t iFolderSync = strTrace.find("fsync(", iRename == std::string::npos ? strTrace.size() : iRename);
+    ASSERT_NE(iFileSync, std::string::npos) << strTrace;
+    ASSERT_NE(iRename, std::string::npos) << strTrace;
+    EXPECT_NE(strTrace.find(strDir + "/out.gif\")", iRename), std::string::npos) << strTrace;
+    ASSERT_NE(iFolderSync, std::string::npos) << "no flush after the rename:\n" << strTrace;
+    const std::string strFolderSync = strTrace.substr(iFolderSync, strTrace.find('\n', iFolderSync) - iFolderSync);
+    EXPECT_NE(strFolderSync.find("<" + strDir + ">)"), std::string::npos) << strTrace;
 }
 
 // Standard input, pipes and devices are read; folders are named as such.

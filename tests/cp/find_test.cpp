@@ -108,4 +108,22 @@ TEST_F(DirectorySearch, SeveralEntriesPerCallAreChainedAndCarrySizes) {
     EXPECT_EQ(DosFindClose(hdir), NO_ERROR);
 }
 
+TEST_F(DirectorySearch, AFileRemovedDuringTheSearchIsLeftOutAndSizesAreCurrent) {
+    FILEFINDBUF3 buf;
+    HDIR hdir = HDIR_CREATE;
+    ULONG c = 1;
+    std::string pattern = std::string(szDir) + "/*.*";
+    ASSERT_EQ(DosFindFirst(pattern.c_str(), &hdir, FILE_NORMAL, &buf, sizeof buf, &c, FIL_STANDARD), NO_ERROR);
+    EXPECT_STREQ(buf.achName, "a.bmp");
+    ASSERT_EQ(std::remove((std::string(szDir) + "/B.GIF").c_str()), 0);
+    FILE* pf = std::fopen((std::string(szDir) + "/c.Bmp").c_str(), "w");
+    std::fputs("123", pf);
+    std::fclose(pf);
+    c = 1;
+    ASSERT_EQ(DosFindNext(hdir, &buf, sizeof buf, &c), NO_ERROR);
+    EXPECT_STREQ(buf.achName, "c.Bmp");
+    EXPECT_EQ(buf.cbFile, 3u);
+    EXPECT_EQ(DosFindClose(hdir), NO_ERROR);
+}
+
 }  // namespace

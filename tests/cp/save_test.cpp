@@ -101,6 +101,19 @@ TEST_F(SafeSave, TheReplacementHasTheOldPermissionsBeforeItsFirstByte) {
     EXPECT_EQ(CpCommitSave(hf), ERROR_INVALID_HANDLE);
 }
 
+// Only a privileged process can give a file away; it keeps the replaced file's owner.
+TEST_F(SafeSave, TheReplacementKeepsTheOwnerWhereThatIsAllowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs privileges";
+    Put("theirs.bmp", "old", 0640);
+    ASSERT_EQ(chown(Path("theirs.bmp").c_str(), 4242, 4343), 0);
+    ASSERT_EQ(Save(Path("theirs.bmp"), "new"), NO_ERROR);
+    struct stat st;
+    ASSERT_EQ(stat(Path("theirs.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST_F(SafeSave, NamesUpToTheHostLimitsWork) {
     const std::string longName(250, 'n');
     ASSERT_EQ(Save(Path(longName + ".bmp"), "long"), NO_ERROR);

@@ -1,5 +1,6 @@
 #include "tools/convert/convert.h"
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include "imagelib/morlane2.h"
 #include "platform/cp/cp.h"
 #include "tools/convert/messages.h"
@@ -21,27 +23,33 @@ void Complain(std::string* pstrLog, const std::string& strFile, const std::strin
     *pstrLog += strFile + ": " + strText + "\n";
 }
 
+// Copies everything from fdFrom to fdTo; false with errno set when a read or write fails, or
+// with EFBIG when there are more than cbMax bytes.
+bool CopyAll(int fdFrom, int fdTo, size_t cbMax) {
+    std::vector<char> ach(1 << 16);
+    size_t cbTotal = 0;
+    for (;;) {
+        const ssize_t cb = read(fdFrom, ach.data(), ach.size());
+        if (cb < 0 && errno == EINTR) continue;
+        if (cb <= 0) return cb == 0;
+        if ((cbTotal += size_t(cb)) > cbMax) return errno = EFBIG, false;
+        for (ssize_t off = 0; off < cb;) {
+            const ssize_t cbWritten = write(fdTo, ach.data() + off, size_t(cb - off));
+            if (cbWritten < 0 && errno == EINTR) continue;
+            if (cbWritten <= 0) return false;
+            off += cbWritten;
+        }
+    }
+}
+
 // Copies a stream into an unnamed memory file; returns its descriptor, or -1 with the text.
 int CopyStream(int fdFrom, std::string* pstrFailure) {
     const int fd = memfd_create("lumivane-convert-input", MFD_CLOEXEC);
-    if (fd < 0) {
-        *pstrFailure = std::string("Error reading image. (") + std::strerror(errno) + ")";
-        return -1;
-    }
-    static thread_local char ach[1 << 16];
-    size_t cbTotal = 0;
-    for (;;) {
-        const ssize_t cb = read(fdFrom, ach, sizeof ach);
-        if (cb < 0 && errno == EINTR) continue;
-        const bool fTooBig = cb > 0 && (cbTotal += size_t(cb)) > cbStreamMax;
-        if (cb < 0 || fTooBig || (cb > 0 && write(fd, ach, size_t(cb)) != cb)) {
-            *pstrFailure = fTooBig ? "Error reading image. (the stream is longer than 2 GB)"
-                                   : std::string("Error reading image. (") + std::strerror(errno) + ")";
-            close(fd);
-            return -1;
-        }
-        if (cb == 0) return fd;
-    }
+    if (fd >= 0 && CopyAll(fdFrom, fd, cbStreamMax)) return fd;
+    *pstrFailure = errno == EFBIG ? "Error reading image. (the stream is longer than 2 GB)"
+                                  : std::string("Error reading image. (") + std::strerror(errno) + ")";
+    if (fd >= 0) close(fd);
+    return -1;
 }
 
 // The name the library reads an input through: a file's own name; for standard input ("-"), a
@@ -101,22 +109,6 @@ PBITMAPDATAHEADER LoadPicture(const std::string& strInput, const std::vector<Ope
     return pbmd;
 }
 
-// Copies the file to standard output; false with errno set when a read or write fails.
-bool CopyToStdout(int fd) {
-    static thread_local char ach[1 << 16];
-    for (;;) {
-        ssize_t cb = read(fd, ach, sizeof ach);
-        if (cb < 0 && errno == EINTR) continue;
-        if (cb <= 0) return cb == 0;
-        for (ssize_t off = 0; off < cb;) {
-            const ssize_t cbWritten = write(STDOUT_FILENO, ach + off, size_t(cb - off));
-            if (cbWritten < 0 && errno == EINTR) continue;
-            if (cbWritten <= 0) return false;
-            off += cbWritten;
-        }
-    }
-}
-
 // A library format on standard output: the library saves it to a scratch file, which is
 // copied out and removed; returns an empty string or the failure text.
 std::string WriteFormatToStdout(PBITMAPDATAHEADER pbmd, ULONG idOutput) {
@@ -128,7 +120,7 @@ std::string WriteFormatToStdout(PBITMAPDATAHEADER pbmd, ULONG idOutput) {
     const LONG rc = EXPORTBITMAP(pbmd, idOutput, strScratch.c_str());
     std::string strFailure = rc == NO_ERROR ? "" : SaveFailureText(rc);
     const int fd = rc == NO_ERROR ? open(strScratch.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (rc == NO_ERROR && (fd < 0 || !CopyToStdout(fd)))
+    if (rc == NO_ERROR && (fd < 0 || !CopyAll(fd, STDOUT_FILENO, SIZE_MAX)))
         strFailure = std::string("Error saving file. (") + std::strerror(errno) + ")";
     if (fd >= 0) close(fd);
     unlink(strScratch.c_str());
