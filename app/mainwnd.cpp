@@ -72,9 +72,8 @@ MRESULT Create(HWND hwnd) {
     pw->hwndMaster = WinCreateWindow(HWND_OBJECT, "MASTER", nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
     ViewCreate(hwnd, pw);
     MoveFullScreenItem(pw);
-    // The threads first, so that a picture named at start is read while the dialogs load.
     if (!StartThreads(&pw->tiWorker, &pw->tiPrint, hwnd)) return MRFROMLONG(TRUE);   // creation fails
-    LoadAppDialogs(hwnd, pw);
+    WinPostMsg(hwnd, UM_LOADDIALOGS, nullptr, nullptr);
     return nullptr;
 }
 
@@ -169,7 +168,14 @@ bool PrivateMessage(HWND hwnd, PWINDATA pw, ULONG msg, MPARAM mp1, MPARAM mp2, M
     case UM_LAYOUT: *pmr = ViewLayout(hwnd, pw); return true;
     case UM_ZOOM: *pmr = ViewZoom(hwnd, pw); return true;
     case UM_DISPLAY: *pmr = ViewDisplay(hwnd, pw); return true;
-    case UM_DISPLAYDONE: *pmr = ViewDisplayDone(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;
+    case UM_DISPLAYDONE:
+        *pmr = ViewDisplayDone(hwnd, pw, static_cast<PREQUEST>(mp1));
+        if (!AppDialogsLoaded(pw)) WinPostMsg(hwnd, UM_LOADDIALOGS, nullptr, nullptr);   // after its paint
+        return true;
+    case UM_LOADDIALOGS:
+        // Not while the start-up picture is still on its way to the screen.
+        if (!(pw->fsStatus & ST_LOADMASK) && pw->preqDisplay == nullptr) LoadAppDialogs(hwnd, pw);
+        return true;
     case UM_COPYDONE: *pmr = ClipboardCopyDone(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;
     case UM_READCLIPBOARD: *pmr = ClipboardRead(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;
     default: return false;

@@ -31,6 +31,9 @@
 
 #define CMAXLEVELS 10   // the base level and up to nine edits
 
+// Loads the application dialogs once the first picture is shown (or at once without one).
+#define UM_LOADDIALOGS (WM_USER + 0x20)
+
 // The application dialogs, loaded once at creation, in this order.
 enum {
     DLGI_NEW,          // 600 File new

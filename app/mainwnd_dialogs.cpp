@@ -26,7 +26,10 @@ const APPDIALOG aDialogs[CDIALOGS] = {
 };
 }  // namespace
 
+BOOL AppDialogsLoaded(const WINDATA* pw) { return pw->ahwndDlg[DLGI_SAVEAS] != 0; }
+
 void LoadAppDialogs(HWND hwnd, PWINDATA pw) {
+    if (AppDialogsLoaded(pw)) return;
     for (int i = 0; i < CDIALOGS; ++i) {
         const APPDIALOG& ad = aDialogs[i];
         pw->ahwndDlg[i] = ad.pfnDlgProc ? WinLoadDlg(HWND_DESKTOP, hwnd, ad.pfnDlgProc, 0, ad.idDlg, nullptr) : 0;
@@ -41,6 +44,7 @@ void DestroyAppDialogs(PWINDATA pw) {
 }
 
 ULONG RunAppDialog(HWND hwnd, PWINDATA pw, int iDlg, PVOID pRecord, BOOL fQueryUnlessCancel) {
+    LoadAppDialogs(hwnd, pw);
     HWND hwndDlg = pw->ahwndDlg[iDlg];
     if (hwndDlg == 0) {
         NotAvailable(hwnd, aDialogs[iDlg].pszName);

@@ -313,12 +313,6 @@ MRESULT Control(HWND hwnd, USHORT id, USHORT usCode) {
     return nullptr;
 }
 
-void Destroy(HWND hwnd) {
-    FILEDLGINST* pi = DialogInstance<FILEDLGINST>(hwnd);
-    if (pi == nullptr) return;
-    EndListThread(&pi->lt, &pi->lr);
-    FreeDialogInstance(hwnd, pi);
-}
 
 BOOL ShowFileDialog(HWND hwndOwner, PFILEPARMS pfp, ULONG idDialog) {
     RTASSERT(pfp->szFileName [0] != '\0');
@@ -344,7 +338,7 @@ MRESULT FileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-    case WM_DESTROY: Destroy(hwnd); break;
+    case WM_DESTROY: DestroyListingDialog<FILEDLGINST>(hwnd); break;
     default: break;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);

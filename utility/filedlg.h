@@ -130,6 +130,14 @@ template <class INST> void FreeDialogInstance(HWND hwnd, INST* pi) {
     RTFREE(pi);
 }
 
+// Ends the listing thread of a dialog that has one (members lt and lr), then frees its data.
+template <class INST> void DestroyListingDialog(HWND hwnd) {
+    INST* pi = DialogInstance<INST>(hwnd);
+    if (pi == nullptr) return;
+    EndListThread(&pi->lt, &pi->lr);
+    FreeDialogInstance(hwnd, pi);
+}
+
 LONG ListItemCount(HWND hwnd);
 
 // Drive box contents: "A:", "B:", ... for every drive present.

@@ -206,8 +206,13 @@ void ResetListRequest(PLISTREQUEST plr, HWND hwndNotify) {
     plr->hwndNotify = hwndNotify;
 }
 
+// Without a listing thread (it could not start) the request ends at once, empty.
 void PostListRequest(LISTTHREAD* plt, PLISTREQUEST plr, ULONG ulKind) {
-    while (!WinPostQueueMsg(plt->hmq.load(), UM_LIST, MPFROMP(plr), MPFROMLONG(ulKind))) DosSleep(1);
+    for (HMQ hmq; (hmq = plt->hmq.load()) != 0;) {
+        if (WinPostQueueMsg(hmq, UM_LIST, MPFROMP(plr), MPFROMLONG(ulKind))) return;
+        DosSleep(1);
+    }
+    WinPostMsg(plr->hwndNotify, WM_SEM2, MPFROMLONG(1), nullptr);
 }
 
 void StopListRequest(PLISTREQUEST plr) {

@@ -244,12 +244,6 @@ MRESULT Control(HWND hwnd, USHORT id, USHORT usCode) {
     return nullptr;
 }
 
-void Destroy(HWND hwnd) {
-    SEARCHINST* pi = DialogInstance<SEARCHINST>(hwnd);
-    if (pi == nullptr) return;
-    EndListThread(&pi->lt, &pi->lr);
-    FreeDialogInstance(hwnd, pi);
-}
 }  // namespace
 
 MRESULT SearchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -263,7 +257,7 @@ MRESULT SearchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-    case WM_DESTROY: Destroy(hwnd); break;
+    case WM_DESTROY: DestroyListingDialog<SEARCHINST>(hwnd); break;
     default: break;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);

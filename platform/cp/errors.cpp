@@ -48,14 +48,13 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EILSEQ, ERROR_INVALID_NAME},
 };
 
-// The folder part of a host path ("/" for names in the root).
-std::string FolderOf(const std::string& host) {
+}  // namespace
+
+std::string CpFolderOf(const std::string& host) {
     size_t slash = host.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : host.substr(0, slash);
 }
-
-}  // namespace
 
 APIRET CpErrorFromErrno(int err) {
     for (const ErrnoCode& entry : kErrnoCodes)
@@ -66,6 +65,6 @@ APIRET CpErrorFromErrno(int err) {
 APIRET CpPathError(int err, const std::string& host) {
     if (err != ENOENT) return CpErrorFromErrno(err);
     struct stat st;
-    bool fFolderThere = stat(FolderOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool fFolderThere = stat(CpFolderOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     return fFolderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }

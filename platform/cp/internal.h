@@ -13,6 +13,9 @@ APIRET CpErrorFromErrno(int err);
 // it (ERROR_FILE_NOT_FOUND against ERROR_PATH_NOT_FOUND), as the system's callers expect.
 APIRET CpPathError(int err, const std::string& host);
 
+// The folder part of a host path ("/" for names in the root).
+std::string CpFolderOf(const std::string& host);
+
 // Any accepted name form to a normalised absolute host path, spelled exactly as given.
 APIRET CpResolveHost(PCSZ pszName, std::string* pHost);
 // As CpResolveHost, but a path that does not exist as written takes the spelling of a file or

@@ -14,9 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -44,11 +42,6 @@ struct PendingTable {
 PendingTable& Pending() {
     static PendingTable* pTable = new PendingTable;   // never destroyed: used from destructors too
     return *pTable;
-}
-
-std::string FolderOf(const std::string& host) {
-    size_t slash = host.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -210,7 +203,7 @@ APIRET OpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, int* pfd) {
     } else {
         rc = FollowLinks(&pending.host);
         if (rc == NO_ERROR && fExists) rc = CheckReplaceable(pending.host, st);
-        pending.folder = FolderOf(pending.host);
+        pending.folder = CpFolderOf(pending.host);
         if (rc == NO_ERROR) rc = CreateTemporary(&pending, fExists ? &st : nullptr, &fd);
         if (rc == NO_ERROR) rc = Reserve(fd, cbFile);
         if (rc == NO_ERROR) rc = CpWriteEaList(fd, peaop2);

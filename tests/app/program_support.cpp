@@ -151,12 +151,26 @@ ProgramUnderTest::ProgramUnderTest() {
     if (mkdtemp(pattern.data()) == nullptr) return;
     folder_ = pattern;
     for (const char* sub : {"/config", "/state", "/run"}) mkdir((folder_ + sub).c_str(), 0700);
+    // An X server resets when its last client goes, and refuses connections meanwhile: a
+    // program started just after the previous one ended could find no display.
+    pidKeeper_ = fork();
+    if (pidKeeper_ == 0) {
+        int fdNull = open("/dev/null", O_RDWR);
+        dup2(fdNull, 1);
+        dup2(fdNull, 2);
+        execlp("xprop", "xprop", "-root", "-spy", "_NET_ACTIVE_WINDOW", static_cast<char*>(nullptr));
+        _exit(127);
+    }
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
     if (Running()) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
+    }
+    if (pidKeeper_ > 0) {
+        kill(pidKeeper_, SIGTERM);
+        waitpid(pidKeeper_, nullptr, 0);
     }
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }

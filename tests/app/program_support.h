@@ -65,6 +65,7 @@ private:
     // The first shown window of the program whose name matches, other than one named notNamed.
     std::string WindowNamed(const std::string& pattern, const std::string& notNamed = {});
     std::string folder_;
+    pid_t pidKeeper_ = -1;   // holds a connection, so the X server never resets between two starts
     pid_t pid_ = -1;
     int status_ = 0;
     std::string window_;

@@ -32,6 +32,14 @@ std::set<Rgb> ColoursOf(const Picture& pic) {
     return colours;
 }
 
+// Black and white are in any dialog's text and faces; the picture's other colours are its own.
+std::set<Rgb> OwnColoursOf(const Picture& pic) {
+    std::set<Rgb> colours = ColoursOf(pic);
+    colours.erase({0, 0, 0});
+    colours.erase({255, 255, 255});
+    return colours;
+}
+
 size_t PixelsOfColours(const Picture& pic, const std::set<Rgb>& colours) {
     size_t c = 0;
     for (size_t i = 0; i < pic.rgb.size() / 3; ++i) c += colours.count(PixelAt(pic, i));
@@ -185,11 +193,18 @@ TEST_F(ProgramScreens, DialogsFromTheMenus) {
     }
 }
 
+TEST_F(ProgramScreens, PeekShowsTheCopiedPicture) {
+    program.Keys("ctrl+c");
+    ASSERT_TRUE(WaitFor([] { return Shell("xclip -o -selection clipboard -t TARGETS").find("image/png") != std::string::npos; },
+                        10000))
+        << "Copy puts no picture on the clipboard";
+    GrabDialog("alt+e k", "Edit peek", "peek");
+    std::set<Rgb> colours = OwnColoursOf(picture);
+    EXPECT_GE(PixelsOfColours(shot, colours), PixelsOfColours(picture, colours) / 2) << "the preview does not show the picture";
+}
+
 TEST_F(ProgramScreens, PaletteDialogShowsThePicturesColours) {
     GrabDialog("alt+e l", "Edit palette", "palette");
-    // Solid cells of the picture's colours; black and white are in any dialog's text and faces.
-    std::set<Rgb> colours = ColoursOf(picture);
-    colours.erase({0, 0, 0});
-    colours.erase({255, 255, 255});
-    EXPECT_GE(PixelsOfColours(shot, colours), 2000u) << "the palette's cells do not show the picture's colours";
+    // Solid cells of the picture's colours.
+    EXPECT_GE(PixelsOfColours(shot, OwnColoursOf(picture)), 2000u) << "the palette's cells do not show the picture's colours";
 }

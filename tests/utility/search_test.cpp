@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "filedlg_support.h"
+#include "platform/cp/cp.h"
 
 namespace {
 using Strings = std::vector<std::string>;
@@ -83,6 +84,15 @@ TEST_F(SearchDialog, SeveralDrivesAreSearchedInOrder) {
     Search(dlg, "target.bmp");
     EXPECT_EQ(dlg.Items(IDC_SEARCH_RESULTS),
               (Strings{"R:\\deep\\er", "     target.bmp", "S:\\a\\b", "     target.bmp"}));
+}
+
+TEST_F(SearchDialog, ADriveThatIsGoneIsPassedOver) {
+    ScratchDrive gone('R');
+    fp.ulDrives |= 1u << ('R' - 'A');
+    LoadedDialog dlg(SearchDlgProc, DLG_FILESEARCH, &fp);
+    CpMapDrive('R', nullptr);
+    Search(dlg, "target.bmp");
+    EXPECT_EQ(dlg.Items(IDC_SEARCH_RESULTS), (Strings{"S:\\a\\b", "     target.bmp"}));
 }
 
 TEST_F(SearchDialog, RefusedSearchesChangeNothing) {
