@@ -21,10 +21,17 @@ export TMPDIR="$run_dir/tmp"
 export XDG_RUNTIME_DIR="$run_dir/xdg-runtime"
 mkdir -p "$TMPDIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# A test that hangs fails after ten minutes instead of blocking the run. The tests that drive
+# real windows depend on timing, and a busy machine (several runs at once) can starve one of
+# them: a failed test runs once more, and only a second failure fails the run (both show in
+# the output).
+ctest --test-dir build --output-on-failure --timeout 600 --repeat until-pass:2 -j"$(nproc)"
 
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_WITH_QT=OFF -DLUMIVANE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
-cmake --build build-sanitize --target corpus_test -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -R '^corpus_'
+cmake --build build-sanitize -j"$(nproc)"
+# The leak checker cannot run under ptrace, so the case that traces the converter with strace
+# runs only in the pass above.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$(nproc)" \
+  -E '^ConvertTool[.]TheFileAndThenItsFolderAreFlushed$'

@@ -31,8 +31,11 @@ static uint64_t BlockSize64(ULONG cx, ULONG cy) {
     return BITMAPDATA_HEADER_SIZE + cbStride * cy;
 }
 
+// The pixel limit keeps cbSize well within 32 bits (at most 65536 + 4 * 2^28 bytes).
+static_assert(BITMAPDATA_HEADER_SIZE + 4 * BITMAP_MAX_PIXELS <= 0xFFFFFFFFull);
+
 bool BlockSizeFits(ULONG cx, ULONG cy) {
-    return cx != 0 && cy != 0 && BlockSize64(cx, cy) <= 0xFFFFFFFFu;
+    return cx != 0 && cy != 0 && (uint64_t)cx * cy <= BITMAP_MAX_PIXELS;
 }
 
 // One memory object with the header gap (4096 .. 65535) decommitted.

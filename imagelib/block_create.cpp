@@ -9,7 +9,8 @@ extern "C" LONG CREATEBITMAP(PBITMAPDATAHEADER* ppbmdNew, ULONG cx, ULONG cy, UL
     pbmd->bmp2.cclrUsed = 1;
     memcpy(&pbmd->argbColor[0], &ulColor, sizeof(RGB2));  // little-endian: blue, green, red, options
     pbmd->ulColorMode = DETERMINEPALETTE(pbmd);
-    FillPixels(BlockPixels(pbmd), cx, 0, 0, cx, cy, 0);
+    // Every pixel is index 0 already: a new block's memory is zero, and is left untouched so
+    // that a large new picture costs no memory until it is drawn on.
     *ppbmdNew = pbmd;
     return 0;
 }

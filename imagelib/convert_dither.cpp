@@ -27,7 +27,10 @@ namespace {
 
 inline LONG Clamp255(LONG l) { return l < 0 ? 0 : l > 255 ? 255 : l; }
 
-bool Cancelled(volatile ULONG* pfCancel) { return pfCancel != nullptr && *pfCancel != 0; }
+// Another thread sets the flag while the rows are dithered: read it as an atomic.
+bool Cancelled(volatile ULONG* pfCancel) {
+    return pfCancel != nullptr && __atomic_load_n(pfCancel, __ATOMIC_ACQUIRE) != 0;
+}
 
 // The four parts of an error e: behind below, below, ahead below and ahead in this row. They
 // are close to 3/16, 5/16, 1/16 and 7/16 of e and add up to it exactly; every shift rounds

@@ -69,5 +69,5 @@ const BYTE* LookupTable() { return fLookupReady ? abLookup : nullptr; }
 extern "C" LONG GETVERSIONMORLANE2(PSZ pszBuffer) {
     // The address is shown in the line's eight hexadecimal digits: its low 32 bits.
     ULONG ulAddress = (ULONG)(uintptr_t)&InitTermMorlane2;
-    return RtSprintf(pszBuffer, "%-10s%-8s%-15s@ %8x\r\n", "MORLANE2", "1.00", "Sep 23 1992", ulAddress);
+    return RtSprintf(pszBuffer, "%-10s%-8s%-15s@ %8x\r\n", "MORLANE2", LUMIVANE_VERSION_TEXT, "Sep 23 1992", ulAddress);
 }

@@ -1,4 +1,10 @@
 // Routines shared inside the image library. Not exported from libmorlane2.so.
+//
+// Allocation failure: memory sized by a picture or a file (blocks, file images, work buffers
+// that grow with the picture) comes from DosAllocMem, whose failure is a code handed back to the
+// caller with nothing changed. The runtime heap (RTALLOC) serves only small records of a size
+// the code bounds; it never returns null but ends the program on exhaustion, so its results
+// are not checked.
 #pragma once
 #include "imagelib/morlane2.h"
 
@@ -10,13 +16,14 @@ extern const BITMAPINFOHEADER2 bmp2Default;  // cbFix 64, cPlanes 1, cBitCount 8
 
 // Allocates a block for cx x cy pixels (DosAllocMem 0x57, the header gap decommitted), with
 // cbSize set and bmp2 the default header with cx, cy and cbImage filled in; cclrUsed is 0.
-// Refuses sizes whose cbSize does not fit in 32 bits, or cx or cy of 0, with
-// ERROR_NOT_ENOUGH_MEMORY before anything is allocated.
+// Refuses sizes that BlockSizeFits refuses with ERROR_NOT_ENOUGH_MEMORY before anything is
+// allocated.
 LONG AllocateBlock(ULONG cx, ULONG cy, PBITMAPDATAHEADER* ppbmd);
 // As AllocateBlock, then copies the first header page (4096 bytes) of pbmdFrom and sets
 // cbSize, cx, cy and cbImage for the new size.
 LONG AllocateBlockLike(const BITMAPDATAHEADER* pbmdFrom, ULONG cx, ULONG cy, PBITMAPDATAHEADER* ppbmd);
-// True when a cx x cy picture fits a block (cbSize within 32 bits, both sizes non-zero).
+// True when the library makes a block for a cx x cy picture: both sizes non-zero and at most
+// BITMAP_MAX_PIXELS pixels. Readers that need work space before the block ask this first.
 bool BlockSizeFits(ULONG cx, ULONG cy);
 inline ULONG PaletteValue(RGB2 rgb) {
     return (ULONG)rgb.fcOptions << 24 | (ULONG)rgb.bRed << 16 | (ULONG)rgb.bGreen << 8 | rgb.bBlue;

@@ -42,6 +42,11 @@
 #define BITMAPDATA_HEADER_SIZE 65536
 #define BITMAPDATA_HEADER_PAGE 4096
 
+// The largest picture the library makes, in pixels (16384 x 16384): a block for more is refused
+// with ERROR_NOT_ENOUGH_MEMORY (8) before anything is allocated, by the readers and by every
+// operation that makes a block, so that a small file cannot claim gigabytes.
+#define BITMAP_MAX_PIXELS (1ull << 28)
+
 #pragma pack(push, 1)
 struct BITMAPDATAHEADER {
     ULONG cbSize;                  // 65536 + bmp2.cbImage

@@ -77,7 +77,7 @@ static void CountPairs(const BYTE* pb, size_t cb, PULONG paulPairs, PULONG paulT
 
 static void CountByPairs(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
     const size_t cbTables = (2 * PAIR_TABLE + PAIR_TABLE_GAP) * sizeof(ULONG);
-    PULONG paulPairs = (PULONG)RTALLOC(cbTables);  // the runtime heap does not fail
+    PULONG paulPairs = (PULONG)RTALLOC(cbTables);   // never null: see imagelib.h
     memset(paulPairs, 0, cbTables);
     ULONG aulTotals[256] = {};
     size_t cbStride = Stride(cx);

@@ -6,6 +6,6 @@
 
 extern "C" int RtVersion(char* pszBuffer) {
     auto address = reinterpret_cast<uintptr_t>(&RtVersion);
-    return std::sprintf(pszBuffer, "%-10s%-8s%-15s@ %8x\r\n", "MORLANE0", "1.00", __DATE__,
+    return std::sprintf(pszBuffer, "%-10s%-8s%-15s@ %8x\r\n", "MORLANE0", LUMIVANE_VERSION_TEXT, __DATE__,
                         static_cast<unsigned>(address));
 }

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr char kModuleName[] = "MORLANE1";
-constexpr char kVersion[] = "1.00";
+constexpr char kVersion[] = LUMIVANE_VERSION_TEXT;
 constexpr char kBuildDate[] = "Sep 22 1992";
 
 HMODULE hmodMorlane1 = 0;

@@ -21,19 +21,23 @@ struct STEP {
     const char* pszName;
     USHORT idCmd;     // 0: open the picture
     LONG iConvert;    // the mode the step ends in
+    LONG cEdits;      // the level the step ends at
 };
 
-// From the original colours to each mode, nearest then dithered, and back.
+// From the original colours to each mode, nearest then dithered, and back; then one direct
+// edit, which runs on the interface thread (listed apart: the goal is about the others).
 const STEP aSteps[] = {
-    {"read and show", 0, CONV_ORIGINAL},
-    {"monochrome", IDM_MONOCHROME, CONV_MONO},
-    {"grey 16", IDM_GRAYSCALE, CONV_GREY},
-    {"colour 16", IDM_COLOR, CONV_COLOR},
-    {"colour 16 dithered", IDM_DITHER, CONV_COLOR_DITHER},
-    {"grey 16 dithered", IDM_GRAYSCALE, CONV_GREY_DITHER},
-    {"monochrome dithered", IDM_MONOCHROME, CONV_MONO_DITHER},
-    {"original", IDM_ORIGINAL, CONV_ORIGINAL},
+    {"read and show", 0, CONV_ORIGINAL, 0},
+    {"monochrome", IDM_MONOCHROME, CONV_MONO, 0},
+    {"grey 16", IDM_GRAYSCALE, CONV_GREY, 0},
+    {"colour 16", IDM_COLOR, CONV_COLOR, 0},
+    {"colour 16 dithered", IDM_DITHER, CONV_COLOR_DITHER, 0},
+    {"grey 16 dithered", IDM_GRAYSCALE, CONV_GREY_DITHER, 0},
+    {"monochrome dithered", IDM_MONOCHROME, CONV_MONO_DITHER, 0},
+    {"original", IDM_ORIGINAL, CONV_ORIGINAL, 0},
+    {"(rotate, an edit)", IDM_ROTATE, CONV_ORIGINAL, 1},
 };
+constexpr size_t kMeasuredSteps = 8;   // read, convert and display
 
 struct RESULT {
     double msDuration = 0, msLongestGap = 0;
@@ -41,7 +45,7 @@ struct RESULT {
 
 // The step's command has been handled and its picture is shown.
 bool Done(const WINDATA* pw, const STEP& step) {
-    return PictureOpen(pw) && pw->iConvert == step.iConvert && (pw->fsStatus & ~static_cast<ULONG>(ST_LOADED)) == 0 &&
+    return pw->cEdits == step.cEdits && pw->iConvert == step.iConvert && (pw->fsStatus & ~static_cast<ULONG>(ST_LOADED)) == 0 &&
            pw->preqDisplay == nullptr && pw->hbmDisplay != 0;
 }
 
@@ -99,9 +103,10 @@ int main(int argc, char** argv) {
     std::printf("%-22s %12s %16s\n", "step", "duration ms", "longest gap ms");
     for (size_t i = 0; i < results.size(); ++i) {
         std::printf("%-22s %12.1f %16.1f\n", aSteps[i].pszName, results[i].msDuration, results[i].msLongestGap);
-        msWorst = std::max(msWorst, results[i].msLongestGap);
+        if (i < kMeasuredSteps) msWorst = std::max(msWorst, results[i].msLongestGap);
     }
-    std::printf("longest gap on the interface thread: %.1f ms (goal under 50 ms: %.2f of it)\n", msWorst, msWorst / 50);
+    std::printf("longest gap on the interface thread while reading, converting and showing: %.1f ms "
+                "(goal under 50 ms: %.2f of it)\n", msWorst, msWorst / 50);
     DestroyProgramWindows(&pgw);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);

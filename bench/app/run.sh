@@ -6,6 +6,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
 cmake --build "$build" --target app_responsiveness_bench -j8 >/dev/null
 pictures="$build/bench-pictures"
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/lumivane-bench.XXXXXX")
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/config"
 "$top/bench/formats/pictures.sh" "$pictures" >/dev/null
 for picture in big.gif big.bmp big_lzw.tif; do
   echo "== $picture"

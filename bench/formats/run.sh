@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process comparison of lumivane-convert with the peer programs, side by side in one
 # hyperfine run per task (median of RUNS runs after a warm-up). Prints the ratio of
-# lumivane-convert's median to each peer's: below 1 is faster.
+# lumivane-convert's median to each peer's: below 1 is faster. Every run also holds the physical
+# floor, "cp (floor)": a copy of the task's input picture into the same folder.
 #
 # usage: bench/formats/run.sh [BUILD_DIR] [TASK_FILTER]
 #   BUILD_DIR   the build tree with tools/lumivane-convert (default: build); the test pictures
@@ -39,6 +40,13 @@ while IFS= read -r task; do
       commands+=("${command//\{lumi\}/$BASELINE}")
     fi
   done < <(grep -hv '^#' "$here"/tasks*.tsv)
+  # The task's input: the first word of our command that names a picture here.
+  for i in "${!names[@]}"; do
+    [ "${names[$i]}" = lumivane ] || continue
+    for word in ${commands[$i]#"$lumi"}; do
+      if [ -f "$word" ]; then names+=("cp (floor)"); commands+=("cp $word o_floor.${word##*.}"); break; fi
+    done
+  done
   json=$(mktemp)
   args=()
   for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done

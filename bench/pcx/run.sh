@@ -25,11 +25,14 @@ $python "$here/pillow_pcx.py" inprocess big.pcx 7 > pillow.json
 hyperfine -N -w 2 -r 10 --output=null --export-json read.json \
   -n lumivane "$convert_tool big.pcx -o -" \
   -n pcxtoppm "pcxtoppm big.pcx" \
-  -n imagemagick "$magick big.pcx ppm:-"
+  -n imagemagick "$magick big.pcx ppm:-" \
+  -n "cp (floor)" "cp big.pcx out-cp.pcx"
 hyperfine -N -w 2 -r 10 --output=null --export-json write.json \
   -n lumivane "$convert_tool big.bmp -o out-lumivane.pcx" \
   -n pillow "$python $here/pillow_pcx.py save big.bmp out-pillow.pcx" \
-  -n imagemagick "$magick big.bmp out-imagemagick.pcx"
+  -n imagemagick "$magick big.bmp out-imagemagick.pcx" \
+  -n "cp (floor)" "cp big.bmp out-cp.pcx" \
+  -n "lumivane unsaved" "$convert_tool big.bmp --format pcx -o -"
 
 $python - <<'PY'
 import json
@@ -44,6 +47,8 @@ print("whole process, median ms and ratio of lumivane to each peer")
 for task in ("read", "write"):
     runs = {r["command"]: r["median"] * 1000 for r in json.load(open(f"{task}.json"))["results"]}
     ours = runs.pop("lumivane")
+    unsaved = runs.pop("lumivane unsaved", None)
     peers = "  ".join(f"{name} {ms:.1f} ({ours / ms:.2f})" for name, ms in runs.items())
-    print(f"  {task:5}  lumivane {ours:.1f}  {peers}")
+    share = f"  safe save {100 * (ours - unsaved) / ours:.0f}% of ours" if unsaved else ""
+    print(f"  {task:5}  lumivane {ours:.1f}  {peers}{share}")
 PY

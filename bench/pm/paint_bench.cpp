@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QWidget>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "platform/pm/pm.h"
 
@@ -199,6 +201,31 @@ void BM_TenScrollSteps(benchmark::State& state) {
     state.counters["clients"] = static_cast<double>(pels) / (kDstW * kDstH);
 }
 BENCHMARK(BM_TenScrollSteps)->Unit(benchmark::kMillisecond);
+// A 2000 x 1500 true-colour bitmap read back as 8 bits, on a worker thread as the program does:
+// arg 0 a picture of 200 colours, arg 1 one of many colours (smooth gradients).
+void BM_QueryBitsTo8(benchmark::State& state) {
+    constexpr int kW = 2000, kH = 1500;
+    QImage img(kW, kH, QImage::Format_RGB32);
+    for (int y = 0; y < kH; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < kW; ++x)
+            line[x] = state.range(0) == 0 ? qRgb((x / 10) % 200, 40, 90) : qRgb(x * 255 / kW, y * 255 / kH, (x + y) & 0xFF);
+    }
+    MemoryPs src(kW, kH, &img);
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER2) + 256 * sizeof(RGB2));
+    auto* pbmi = reinterpret_cast<PBITMAPINFO2>(info.data());
+    pbmi->hdr.cbFix = sizeof(BITMAPINFOHEADER2);
+    pbmi->hdr.cx = kW;
+    pbmi->hdr.cy = kH;
+    pbmi->hdr.cPlanes = 1;
+    pbmi->hdr.cBitCount = 8;
+    std::vector<BYTE> bits(static_cast<size_t>(kW) * kH);
+    for (auto _ : state) {
+        std::thread worker([&] { benchmark::DoNotOptimize(GpiQueryBitmapBits(src.ps, 0, kH, bits.data(), pbmi)); });
+        worker.join();
+    }
+}
+BENCHMARK(BM_QueryBitsTo8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

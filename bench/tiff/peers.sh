@@ -2,7 +2,9 @@
 # Whole-process timings of TIFF reading (LZW in both byte orders, PackBits) and PackBits
 # writing: lumivane-convert side by side with libtiff's tiffcp (the fastest peer) and with
 # ImageMagick, on the 4000 x 3000, 256-colour test picture. Prints each task's median ratios
-# ours/peer (below 1: we are faster; the goal is at most 0.5 against tiffcp).
+# ours/peer (below 1: we are faster; the goal is at most 0.5 against tiffcp), ours against the
+# physical floor (cp of the same input into the same folder, same run), and the share of our
+# time that the safe save takes (the same task written to standard output instead).
 #
 # usage: bench/tiff/peers.sh [LUMIVANE_CONVERT] [WORK_DIR]
 # The in-process figures: build/bench/tiff/tiff_bench big_lzw.tif big_be_lzw.tif big_pb.tif
@@ -34,25 +36,28 @@ done
 "$lumi" big.bmp -o check.tif
 [ "$($im check.tif rgb:- | sha256sum)" = "$reference" ] || { echo "the written TIFF holds other pixels" >&2; exit 1; }
 
-# task | ours | tiffcp | ImageMagick
+# task | input | our output | tiffcp | ImageMagick
 tasks=(
-  "read-lzw|$lumi big_lzw.tif -o o_lumi.bmp|tiffcp -c none big_lzw.tif o_tc.tif|$im big_lzw.tif BMP3:o_im.bmp"
-  "read-lzw-big-endian|$lumi big_be_lzw.tif -o o_lumi.bmp|tiffcp -c none big_be_lzw.tif o_tc.tif|$im big_be_lzw.tif BMP3:o_im.bmp"
-  "read-packbits|$lumi big_pb.tif -o o_lumi.bmp|tiffcp -c none big_pb.tif o_tc.tif|$im big_pb.tif BMP3:o_im.bmp"
-  "write-packbits|$lumi big.bmp -o o_lumi.tif|tiffcp -c packbits big_none.tif o_tc.tif|$im big.bmp -compress RLE o_im.tif"
+  "read-lzw|big_lzw.tif|o_lumi.bmp|tiffcp -c none big_lzw.tif o_tc.tif|$im big_lzw.tif BMP3:o_im.bmp"
+  "read-lzw-big-endian|big_be_lzw.tif|o_lumi.bmp|tiffcp -c none big_be_lzw.tif o_tc.tif|$im big_be_lzw.tif BMP3:o_im.bmp"
+  "read-packbits|big_pb.tif|o_lumi.bmp|tiffcp -c none big_pb.tif o_tc.tif|$im big_pb.tif BMP3:o_im.bmp"
+  "write-packbits|big.bmp|o_lumi.tif|tiffcp -c packbits big_none.tif o_tc.tif|$im big.bmp -compress RLE o_im.tif"
 )
 
 only=${TASKS:-}
-printf '%-22s %14s %14s\n' task "ours/tiffcp" "ours/IM"
+printf '%-22s %14s %14s %9s %11s\n' task "ours/tiffcp" "ours/IM" "ours/cp" "save share"
 for entry in "${tasks[@]}"; do
-  IFS='|' read -r name ours peer magick <<<"$entry"
+  IFS='|' read -r name input output peer magick <<<"$entry"
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then continue; fi
-  hyperfine -w 1 -r "$runs" -N --export-json "$name.json" "$ours" "$peer" "$magick" >"$name.log" 2>&1
+  format=$([ "${output##*.}" = tif ] && echo tiff || echo winbmp)
+  hyperfine -w 1 -r "$runs" -N --export-json "$name.json" "$lumi $input -o $output" "$peer" "$magick" \
+    "cp $input o_cp.${input##*.}" "$lumi $input --format $format -o -" >"$name.log" 2>&1
   /usr/bin/python3 - "$name" <<'PY'
 import json, sys
 name = sys.argv[1]
 medians = [r["median"] for r in json.load(open(name + ".json"))["results"]]
-ours = medians[0]
-print("%-22s %14.2f %14.2f   (ours %.1f ms)" % (name, ours / medians[1], ours / medians[2], ours * 1000))
+ours, floor, unsaved = medians[0], medians[3], medians[4]
+print("%-22s %14.2f %14.2f %9.2f %10.0f%%   (ours %.1f ms, cp %.1f ms)" % (
+    name, ours / medians[1], ours / medians[2], ours / floor, 100 * (ours - unsaved) / ours, ours * 1000, floor * 1000))
 PY
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process timings of the transforms and reductions: lumivane-convert (read BMP, operate,
 # write BMP) side by side with the fastest peer for each task and with ImageMagick, on the
-# 4000 x 3000, 256-colour test picture. Prints each task's ratio against each peer.
+# 4000 x 3000, 256-colour test picture. Prints each task's ratio against each peer, against the
+# physical floor (cp of the same input into the same folder, in the same run: ours/cp), and the
+# share of our time that the safe save takes (the same task written to standard output instead).
 #
 # usage: bench/transform/peers.sh [LUMIVANE_CONVERT] [WORK_DIR]
 set -euo pipefail
@@ -50,19 +52,21 @@ tasks=(
 extra_mono="sh -c 'tiff2bw big_none.tif o_grey.tif && tiffdither o_grey.tif o_tc.tif'"
 
 only=${TASKS:-}
-printf '%-16s %12s %12s %12s\n' task "peer/ours" "IM/ours" "extra/ours"
+printf '%-16s %12s %12s %12s %9s %11s\n' task "peer/ours" "IM/ours" "extra/ours" "ours/cp" "save share"
 for entry in "${tasks[@]}"; do
   IFS='|' read -r name opts peer magick <<<"$entry"
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then continue; fi
-  cmds=("$lumi big.bmp $opts -o o_lumi.bmp" "$peer" "$magick")
+  cmds=("$lumi big.bmp $opts -o o_lumi.bmp" "$peer" "$magick" "cp big.bmp o_cp.bmp"
+        "$lumi big.bmp $opts --format winbmp -o -")
   [ "$name" = mono-dither ] && cmds+=("$extra_mono")
   hyperfine -w 1 -r "$runs" -N --export-json "$name.json" "${cmds[@]}" >"$name.log" 2>&1
   $py - "$name" <<'PY'
 import json, sys
 name = sys.argv[1]
 medians = [r["median"] for r in json.load(open(name + ".json"))["results"]]
-ours = medians[0]
-extra = "%12.2f" % (medians[3] / ours) if len(medians) > 3 else "%12s" % "-"
-print("%-16s %12.2f %12.2f %s   (ours %.1f ms)" % (name, medians[1] / ours, medians[2] / ours, extra, ours * 1000))
+ours, floor, unsaved = medians[0], medians[3], medians[4]
+extra = "%12.2f" % (medians[5] / ours) if len(medians) > 5 else "%12s" % "-"
+print("%-16s %12.2f %12.2f %s %9.2f %10.0f%%   (ours %.1f ms, cp %.1f ms)" % (
+    name, medians[1] / ours, medians[2] / ours, extra, ours / floor, 100 * (ours - unsaved) / ours, ours * 1000, floor * 1000))
 PY
 done

@@ -19,12 +19,6 @@ struct BMPLAYOUT {
     ULONG offBits;        // pixel data offset in the file
 };
 
-// Little-endian fields of the file bytes.
-inline ULONG BmpGet16(const BYTE* pb) { return pb[0] | pb[1] << 8; }
-inline ULONG BmpGet32(const BYTE* pb) { return pb[0] | pb[1] << 8 | pb[2] << 16 | (ULONG)pb[3] << 24; }
-inline void BmpPut16(PBYTE pb, ULONG ul) { pb[0] = (BYTE)ul; pb[1] = (BYTE)(ul >> 8); }
-inline void BmpPut32(PBYTE pb, ULONG ul) { BmpPut16(pb, ul); BmpPut16(pb + 2, ul >> 16); }
-
 // Bytes of one packed row of cx pixels at cBits bits, padded to 4 bytes.
 inline uint64_t BmpRowBytes(ULONG cx, ULONG cBits) { return ((uint64_t)cx * cBits + 31) / 32 * 4; }
 
@@ -51,8 +45,9 @@ void ExpandPixels1(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool 
 void ExpandPixels4(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
 void CopyPixels8(const BYTE* pbSource, PBYTE pbArea, ULONG cx, ULONG cy, bool fTopDown);
 
-// Run-length data to the 8-bit pixel area (zero-filled beforehand). Returns 0, or
-// ERR_INTEGRITY when a run would write past a row's end or the last row, a pixel would name
+// Run-length data to the 8-bit pixel area (zero-filled beforehand). Runs may reach into the
+// padding of a stored row (its length rounded up to 4 bytes); those pixels are dropped. Returns
+// 0, or ERR_INTEGRITY when a run would write past that padding or the last row, a pixel would name
 // a colour at or above cColors, or the data ends before the end-of-picture code. Pixels the
 // data skips keep index 0, so the picture is never scanned afterwards (a small file may
 // describe a large picture). On success paulCounts (256 entries, zero beforehand) holds the
@@ -61,6 +56,15 @@ LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG 
                 PULONG paulCounts);
 LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
                 PULONG paulCounts);
+
+// At 8 bits a BMP file's rows are the block's rows byte for byte, so the file is its headers
+// followed by the block's pixel area. For such a block and a BMP variant (FMT_OS2BMP1 ..
+// FMT_WINBMP) this puts the headers and colour table in pbHeaders (room for BMP_MAX_HEADERS
+// bytes), their size in *pcbHeaders and the whole file's in *pcbFile, and returns true; false,
+// with nothing written, for a block the variant stores at another depth or cannot describe.
+#define BMP_MAX_HEADERS (BMP_FILEHEADER_SIZE + 64 + 4 * 256)
+bool BmpHeadersOfBlockRows(const BITMAPDATAHEADER* pbmd, ULONG idFormat, PBYTE pbHeaders, PULONG pcbHeaders,
+                           PULONG pcbFile);
 
 // Reads a file whose pixel rows are the block's own (8 bits, uncompressed, bottom-up) without
 // an image of the whole file: pbHead holds its first cbHead bytes (zeros after them), which

@@ -22,24 +22,24 @@ bool HeaderInFile(ULONG cbFile, ULONG cbHeader) { return (uint64_t)offInfoHeader
 LONG ReadHeaderOS2v1(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
     if (!HeaderInFile(cbFile, cbHeaderOS2v1)) return ERR_INTEGRITY;
     const BYTE* pbInfo = pbFile + offInfoHeader;
-    const ULONG cBits = BmpGet16(pbInfo + 10);
-    if (BmpGet16(pbInfo + 8) != 1 || !IsSupportedDepth(cBits)) return ERR_UNSUPPORTED;
+    const ULONG cBits = GetLE16(pbInfo + 10);
+    if (GetLE16(pbInfo + 8) != 1 || !IsSupportedDepth(cBits)) return ERR_UNSUPPORTED;
     playout->idFormat = FMT_OS2BMP1;
-    playout->cx = BmpGet16(pbInfo + 4);
-    playout->cy = BmpGet16(pbInfo + 6);
+    playout->cx = GetLE16(pbInfo + 4);
+    playout->cy = GetLE16(pbInfo + 6);
     playout->fTopDown = false;
     playout->cBitCount = cBits;
     playout->ulCompression = 0;
     playout->cColors = 1u << cBits;
     playout->offColors = offInfoHeader + cbHeaderOS2v1;
     playout->cbColorEntry = 3;
-    playout->offBits = BmpGet32(pbFile + 10);
+    playout->offBits = GetLE32(pbFile + 10);
     return NO_ERROR;
 }
 
 // The full 64-byte header and every shorter one: fields past cbFix keep the default values.
 LONG ReadHeaderOS2v2(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
-    const ULONG cbFix = BmpGet32(pbFile + offInfoHeader);
+    const ULONG cbFix = GetLE32(pbFile + offInfoHeader);
     if (cbFix > sizeof(BITMAPINFOHEADER2)) return ERR_UNSUPPORTED;
     if (!HeaderInFile(cbFile, cbFix)) return ERR_INTEGRITY;
     BITMAPINFOHEADER2 bmp2 = bmp2Default;
@@ -57,19 +57,19 @@ LONG ReadHeaderOS2v2(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
     playout->cColors = ColorsFor(bmp2.cclrUsed, bmp2.cBitCount);
     playout->offColors = offInfoHeader + cbFix;
     playout->cbColorEntry = 4;
-    playout->offBits = BmpGet32(pbFile + 10);
+    playout->offBits = GetLE32(pbFile + 10);
     return NO_ERROR;
 }
 
 LONG ReadHeaderWindows(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
     if (!HeaderInFile(cbFile, cbHeaderWindows)) return ERR_INTEGRITY;
     const BYTE* pbInfo = pbFile + offInfoHeader;
-    const LONG lWidth = (LONG)BmpGet32(pbInfo + 4);
-    const LONG lHeight = (LONG)BmpGet32(pbInfo + 8);
-    const ULONG cBits = BmpGet16(pbInfo + 14);
-    const ULONG ulCompression = BmpGet32(pbInfo + 16);
-    const ULONG cclrUsed = BmpGet32(pbInfo + 32);
-    if (BmpGet16(pbInfo + 12) != 1 || !IsSupportedDepth(cBits) || !IsSupportedCompression(ulCompression) ||
+    const LONG lWidth = (LONG)GetLE32(pbInfo + 4);
+    const LONG lHeight = (LONG)GetLE32(pbInfo + 8);
+    const ULONG cBits = GetLE16(pbInfo + 14);
+    const ULONG ulCompression = GetLE32(pbInfo + 16);
+    const ULONG cclrUsed = GetLE32(pbInfo + 32);
+    if (GetLE16(pbInfo + 12) != 1 || !IsSupportedDepth(cBits) || !IsSupportedCompression(ulCompression) ||
         cclrUsed > cMaxColors)
         return ERR_UNSUPPORTED;
     // Rows stored top row first are read; run-length data is only defined bottom-up.
@@ -84,6 +84,6 @@ LONG ReadHeaderWindows(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
     playout->cColors = ColorsFor(cclrUsed, cBits);
     playout->offColors = offInfoHeader + cbHeaderWindows;
     playout->cbColorEntry = 4;
-    playout->offBits = BmpGet32(pbFile + 10);
+    playout->offBits = GetLE32(pbFile + 10);
     return NO_ERROR;
 }

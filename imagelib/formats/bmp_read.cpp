@@ -85,7 +85,7 @@ LONG FinishBlock(PBITMAPDATAHEADER pbmd, LONG lResult, PBITMAPDATAHEADER* ppbmd)
 
 LONG ReadHeader(const BYTE* pbFile, ULONG cbFile, BMPLAYOUT* playout) {
     if (cbFile < BMP_FILEHEADER_SIZE + 4) return ERR_INTEGRITY;
-    switch (BmpGet32(pbFile + BMP_FILEHEADER_SIZE)) {
+    switch (GetLE32(pbFile + BMP_FILEHEADER_SIZE)) {
     case cbHeaderOS2v1: return ReadHeaderOS2v1(pbFile, cbFile, playout);
     case cbHeaderWindows: return ReadHeaderWindows(pbFile, cbFile, playout);
     case cbHeaderOS2v2:
@@ -178,8 +178,8 @@ LONG ReadBitmapArray(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULON
     if (cbFile < cbArrayHeader + BMP_FILEHEADER_SIZE) return ERR_INTEGRITY;
     PBYTE pbMember = pbFile + cbArrayHeader;
     if (pbMember[0] != 'B' || pbMember[1] != 'M') return ERR_UNSUPPORTED;
-    const ULONG offBits = BmpGet32(pbMember + 10);
+    const ULONG offBits = GetLE32(pbMember + 10);
     if (offBits < cbArrayHeader) return ERR_INTEGRITY;
-    BmpPut32(pbMember + 10, offBits - cbArrayHeader);
+    PutLE32(pbMember + 10, offBits - cbArrayHeader);
     return ReadBMP(pbMember, cbFile - cbArrayHeader, ppbmd, pidFormat);
 }

@@ -1,4 +1,7 @@
 // Run-length coded BMP data (8 and 4 bits) to the 8-bit pixel area, kept inside the picture.
+// Many encoders code each row up to its stored length (padded to 4 bytes, as in uncompressed
+// files): runs may reach into that padding, whose pixels are dropped, but not beyond it.
+#include <algorithm>
 #include <cstring>
 #include "imagelib/formats/bmp.h"
 
@@ -10,16 +13,18 @@ struct RLESTATE {
     const BYTE* pbEnd;
     PBYTE pbArea;
     uint64_t ulStride, cx, cy;
+    uint64_t cxStored;       // pixels of a stored row with its padding: runs may reach this far
     ULONG cColors;           // every pixel written must name one of these colours
     PULONG paulCounts;       // pixels written of each index
     uint64_t x = 0, y = 0;   // wide enough that deltas never wrap
 
     bool Has(uint64_t cb) const { return (uint64_t)(pbEnd - pb) >= cb; }
-    // Where cPixels pixels go at the position, or nullptr if they would leave the picture.
-    PBYTE Target(uint64_t cPixels) const {
-        if (y >= cy || x + cPixels > cx) return nullptr;
-        return pbArea + y * ulStride + x;
-    }
+    // Whether cPixels pixels from the position stay within the stored row and the picture.
+    bool Fits(uint64_t cPixels) const { return y < cy && x + cPixels <= cxStored; }
+    // How many of them are pixels of the picture rather than of the row's padding.
+    ULONG Visible(ULONG cPixels) const { return x >= cx ? 0 : (ULONG)std::min<uint64_t>(cPixels, cx - x); }
+    // Where the visible pixels go; inside the row even when the position is in its padding.
+    PBYTE Here() const { return pbArea + y * ulStride + std::min(x, cx); }
 };
 
 enum class Escape { Continue, End, Fault };
@@ -51,13 +56,13 @@ void SkipPadding(RLESTATE& st, ULONG cbLiteral) {
 }
 
 bool Literal8(RLESTATE& st, ULONG cPixels) {
-    PBYTE pbOut = st.Target(cPixels);
-    if (!pbOut || !st.Has(cPixels)) return false;
-    for (ULONG i = 0; i < cPixels; i++) {
+    if (!st.Fits(cPixels) || !st.Has(cPixels)) return false;
+    const ULONG cVisible = st.Visible(cPixels);
+    for (ULONG i = 0; i < cVisible; i++) {
         if (st.pb[i] >= st.cColors) return false;
         st.paulCounts[st.pb[i]]++;
     }
-    std::memcpy(pbOut, st.pb, cPixels);
+    std::memcpy(st.Here(), st.pb, cVisible);
     st.pb += cPixels;
     st.x += cPixels;
     SkipPadding(st, cPixels);
@@ -66,9 +71,10 @@ bool Literal8(RLESTATE& st, ULONG cPixels) {
 
 bool Literal4(RLESTATE& st, ULONG cPixels) {
     const ULONG cbPacked = (cPixels + 1) / 2;
-    PBYTE pbOut = st.Target(cPixels);
-    if (!pbOut || !st.Has(cbPacked)) return false;
-    for (ULONG i = 0; i < cPixels; i++) {
+    if (!st.Fits(cPixels) || !st.Has(cbPacked)) return false;
+    PBYTE pbOut = st.Here();
+    const ULONG cVisible = st.Visible(cPixels);
+    for (ULONG i = 0; i < cVisible; i++) {
         const BYTE b = st.pb[i / 2];
         pbOut[i] = (i & 1) ? (b & 0x0F) : (b >> 4);
         if (pbOut[i] >= st.cColors) return false;
@@ -100,22 +106,24 @@ inline void FillRun(PBYTE pb, ULONG cb, BYTE bValue) {
 }
 
 bool Run8(RLESTATE& st, ULONG cPixels, BYTE bValue) {
-    PBYTE pbOut = st.Target(cPixels);
-    if (!pbOut || bValue >= st.cColors) return false;
-    FillRun(pbOut, cPixels, bValue);
-    st.paulCounts[bValue] += cPixels;
+    if (!st.Fits(cPixels)) return false;
+    const ULONG cVisible = st.Visible(cPixels);
+    if (cVisible != 0 && bValue >= st.cColors) return false;
+    FillRun(st.Here(), cVisible, bValue);
+    st.paulCounts[bValue] += cVisible;
     st.x += cPixels;
     return true;
 }
 
 bool Run4(RLESTATE& st, ULONG cPixels, BYTE bValue) {
-    PBYTE pbOut = st.Target(cPixels);
-    if (!pbOut) return false;
+    if (!st.Fits(cPixels)) return false;
+    PBYTE pbOut = st.Here();
+    const ULONG cVisible = st.Visible(cPixels);
     const BYTE abPair[2] = {(BYTE)(bValue >> 4), (BYTE)(bValue & 0x0F)};
-    if (abPair[0] >= st.cColors || (cPixels > 1 && abPair[1] >= st.cColors)) return false;
-    for (ULONG i = 0; i < cPixels; i++) pbOut[i] = abPair[i & 1];
-    st.paulCounts[abPair[0]] += (cPixels + 1) / 2;
-    st.paulCounts[abPair[1]] += cPixels / 2;
+    if ((cVisible > 0 && abPair[0] >= st.cColors) || (cVisible > 1 && abPair[1] >= st.cColors)) return false;
+    for (ULONG i = 0; i < cVisible; i++) pbOut[i] = abPair[i & 1];
+    st.paulCounts[abPair[0]] += (cVisible + 1) / 2;
+    st.paulCounts[abPair[1]] += cVisible / 2;
     st.x += cPixels;
     return true;
 }
@@ -129,10 +137,11 @@ void CountSkippedPixels(PULONG paulCounts, uint64_t cPixels) {
 }
 
 // A template, so that the run and literal steps are inlined into the loop over the codes.
-template <bool (*pfnRun)(RLESTATE&, ULONG, BYTE), bool (*pfnLiteral)(RLESTATE&, ULONG)>
+template <ULONG cBits, bool (*pfnRun)(RLESTATE&, ULONG, BYTE), bool (*pfnLiteral)(RLESTATE&, ULONG)>
 LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
             PULONG paulCounts) {
-    RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy, cColors, paulCounts};
+    const uint64_t cxStored = BmpRowBytes(cx, cBits) * 8 / cBits;
+    RLESTATE st{pbData, pbData + cbData, pbArea, Stride(cx), cx, cy, cxStored, cColors, paulCounts};
     while (st.Has(2)) {
         const BYTE bCount = st.pb[0];
         const BYTE bValue = st.pb[1];
@@ -156,10 +165,10 @@ LONG Decode(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, 
 
 LONG DecodeRle8(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
                PULONG paulCounts) {
-    return Decode<Run8, Literal8>(pbData, cbData, pbArea, cx, cy, cColors, paulCounts);
+    return Decode<8, Run8, Literal8>(pbData, cbData, pbArea, cx, cy, cColors, paulCounts);
 }
 
 LONG DecodeRle4(const BYTE* pbData, ULONG cbData, PBYTE pbArea, ULONG cx, ULONG cy, ULONG cColors,
                PULONG paulCounts) {
-    return Decode<Run4, Literal4>(pbData, cbData, pbArea, cx, cy, cColors, paulCounts);
+    return Decode<4, Run4, Literal4>(pbData, cbData, pbArea, cx, cy, cColors, paulCounts);
 }

@@ -9,7 +9,7 @@ const ULONG EPS_TIFF_OFFSET = 20;
 
 LONG ReadEPS(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
     if (cbFile < EPS_HEADER_SIZE) return ERR_INTEGRITY;
-    ULONG ulTIFF = TiffGet32(pbFile + EPS_TIFF_OFFSET);
+    ULONG ulTIFF = GetLE32(pbFile + EPS_TIFF_OFFSET);
     if (ulTIFF == 0) return ERR_UNSUPPORTED;
     if (ulTIFF >= cbFile) return ERR_INTEGRITY;
     // The preview's internal offsets count from its first byte; it may run to the file's end.

@@ -1,5 +1,6 @@
 // The reader and writer convention of the file formats, and the row converters they share.
 #pragma once
+#include "imagelib/formats/byteorder.h"
 #include "imagelib/imagelib.h"
 
 // A reader gets the whole file in a zero-filled buffer of at least 4096 bytes (zeros after the
@@ -26,6 +27,17 @@ LONG WriteWinBMP(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile);
 LONG WriteGIF(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile);
 LONG WritePCX(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile);
 LONG WriteTIFF(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile);
+
+// The depth the BMP, PCX and TIFF writers store a block at: 1 bit for black and white, 4 bits
+// up to 16 colours, else 8. (GIF sizes its colour table to the palette instead: its codes
+// take any width from 2 to 8 bits.)
+inline ULONG WriterDepth(const BITMAPDATAHEADER* pbmd) {
+    if (pbmd->ulColorMode == MODE_MONO) return 1;
+    return pbmd->bmp2.cclrUsed <= 16 ? 4 : 8;
+}
+// Whether a palette entry is white: the bit 1 of the 1-bit files without a palette of their own
+// (PCX, TIFF photometric 1) stands for exactly these entries.
+inline bool IsWhiteEntry(RGB2 rgb) { return rgb.bRed == 255 && rgb.bGreen == 255 && rgb.bBlue == 255; }
 
 void PackPixels1(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy);
 void PackPixels4(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy);

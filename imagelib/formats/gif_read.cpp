@@ -23,7 +23,6 @@ struct GIFREADER {
     BYTE bFill;
 };
 
-ULONG Get16(const BYTE* pb) { return (ULONG)pb[0] | (ULONG)pb[1] << 8; }
 
 ULONG TableEntries(BYTE bPacked) { return 2u << (bPacked & 7); }
 
@@ -87,7 +86,7 @@ LONG ReadImage(GIFREADER* pgr, ULONG* poff) {
     if (cbLeft < cbImageDescriptor) return 0;
     const BYTE bPacked = pb[9];
     GIFTARGET target = {BlockPixels(pgr->pbmd), pgr->pbmd->bmp2.cx, pgr->pbmd->bmp2.cy,
-                        Get16(pb + 1), Get16(pb + 3), Get16(pb + 5), Get16(pb + 7), (bPacked & 0x40) != 0,
+                        GetLE16(pb + 1), GetLE16(pb + 3), GetLE16(pb + 5), GetLE16(pb + 7), (bPacked & 0x40) != 0,
                         pgr->fUniform, pgr->bFill};
     if (target.cx == 0) return ERR_INTEGRITY;
 
@@ -98,10 +97,7 @@ LONG ReadImage(GIFREADER* pgr, ULONG* poff) {
     const ULONG cbMinCode = pb[off++];
     if (cbMinCode == 0 || cbMinCode > cbMaxMinCode) return ERR_INTEGRITY;
 
-    if (!pgr->pdict) {
-        pgr->pdict = static_cast<GIFDICTIONARY*>(RTALLOC(sizeof(GIFDICTIONARY)));
-        if (!pgr->pdict) return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    if (!pgr->pdict) pgr->pdict = static_cast<GIFDICTIONARY*>(RTALLOC(sizeof(GIFDICTIONARY)));
     const BYTE* pbEnd = pgr->pbFile + pgr->cbFile;
     pgr->fUniform = false;
     LONG rc = DecodeGIFStream(pb + off, pbEnd, cbMinCode, abColors, cColors, &target, pgr->pdict);
@@ -146,7 +142,7 @@ void ReadGlobalTable(GIFREADER* pgr, ULONG cEntries) {
 
 LONG ReadGIF(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
     if (cbFile < cbScreenDescriptor) return ERR_INTEGRITY;
-    const ULONG cx = Get16(pbFile + 6), cy = Get16(pbFile + 8);
+    const ULONG cx = GetLE16(pbFile + 6), cy = GetLE16(pbFile + 8);
     if (cx == 0 || cy == 0) return ERR_INTEGRITY;
     const bool fGlobalTable = (pbFile[10] & 0x80) != 0;
     const ULONG cGlobal = fGlobalTable ? TableEntries(pbFile[10]) : 0;

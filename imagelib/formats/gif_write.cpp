@@ -10,10 +10,6 @@ namespace {
 const ULONG flFileImage = PAG_READ | PAG_WRITE | PAG_COMMIT;
 const ULONG cbHeaders = 23;  // screen descriptor and image descriptor
 
-void Put16(PBYTE pb, ULONG ul) {
-    pb[0] = (BYTE)ul;
-    pb[1] = (BYTE)(ul >> 8);
-}
 
 // Bits per table index: the smallest b of at least 1 with 2^b >= the colour count.
 ULONG TableBits(ULONG cColors) {
@@ -27,8 +23,8 @@ PBYTE PutHeaders(const BITMAPDATAHEADER* pbmd, ULONG cBits, PBYTE pb) {
     const ULONG cEntries = 1u << cBits;
     const ULONG cColors = std::min<ULONG>(pbmd->bmp2.cclrUsed, cEntries);
     std::memcpy(pb, "GIF87a", 6);
-    Put16(pb + 6, pbmd->bmp2.cx);
-    Put16(pb + 8, pbmd->bmp2.cy);
+    PutLE16(pb + 6, pbmd->bmp2.cx);
+    PutLE16(pb + 8, pbmd->bmp2.cy);
     pb[10] = (BYTE)(0x80 + 16 * (cBits - 1) + (cBits - 1));
     pb += 13;  // background index and aspect ratio stay 0
     for (ULONG i = 0; i < cColors; ++i, pb += 3) {
@@ -38,8 +34,8 @@ PBYTE PutHeaders(const BITMAPDATAHEADER* pbmd, ULONG cBits, PBYTE pb) {
     }
     pb += 3 * (cEntries - cColors);  // the buffer is zero-filled
     pb[0] = 0x2C;
-    Put16(pb + 5, pbmd->bmp2.cx);
-    Put16(pb + 7, pbmd->bmp2.cy);
+    PutLE16(pb + 5, pbmd->bmp2.cx);
+    PutLE16(pb + 7, pbmd->bmp2.cy);
     return pb + 10;  // left, top and the packed byte stay 0
 }
 
@@ -54,7 +50,6 @@ LONG WriteGIF(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     if (cbBound > UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY;
 
     ULONG* pulHash = static_cast<ULONG*>(RTALLOC((GIF_HASH_SLOTS + 1) * sizeof(ULONG)));
-    if (!pulHash) return ERROR_NOT_ENOUGH_MEMORY;
     PVOID pv = nullptr;
     APIRET rc = DosAllocMem(&pv, (ULONG)cbBound, flFileImage);
     if (rc != NO_ERROR) {

@@ -8,7 +8,6 @@ namespace {
 
 constexpr ULONG cbHeader = 16;
 
-inline ULONG WordBE(const BYTE* pb) { return (ULONG)pb[0] << 8 | pb[1]; }
 
 // One line being decoded: the coded data still to read, the line and how far it is filled.
 struct IMGLINE {
@@ -121,8 +120,8 @@ void ExpandMonoLines(const BYTE* pbPacked, ULONG cbLine, PBITMAPDATAHEADER pbmd)
 LONG ReadIMG(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat) {
     if (cbFile < cbHeader)
         return ERR_INTEGRITY;
-    ULONG cbPattern = WordBE(pbFile + 6);
-    ULONG cx = WordBE(pbFile + 12), cy = WordBE(pbFile + 14);
+    ULONG cbPattern = GetBE16(pbFile + 6);
+    ULONG cx = GetBE16(pbFile + 12), cy = GetBE16(pbFile + 14);
     if (cx == 0 || cy == 0)
         return ERR_INTEGRITY;
     ULONG cbLine = (cx + 7) / 8;

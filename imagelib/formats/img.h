@@ -12,6 +12,7 @@ void ExpandMonoLines(const BYTE* pbPacked, ULONG cbLine, PBITMAPDATAHEADER pbmd)
 template <typename Decode>
 LONG ReadMonoPicture(ULONG cx, ULONG cy, ULONG cbLine, ULONG idFormat, PBITMAPDATAHEADER* ppbmd,
                      PULONG pidFormat, Decode decode) {
+    if (!BlockSizeFits(cx, cy)) return ERROR_NOT_ENOUGH_MEMORY;
     PVOID pvPacked;
     LONG rc = DosAllocMem(&pvPacked, cbLine * cy, PAG_COMMIT | PAG_READ | PAG_WRITE);
     if (rc)

@@ -8,7 +8,6 @@ namespace {
 constexpr ULONG cbHeader = 128;
 constexpr ULONG cbTrailerPalette = 768;
 
-inline ULONG Word(const BYTE* pb) { return (ULONG)pb[0] | (ULONG)pb[1] << 8; }
 
 struct PCXFILE {
     ULONG ulVersion;
@@ -27,12 +26,12 @@ bool DataCanFillLines(ULONG cbData, const PCXLINES* plines) {
 LONG ParseHeader(const BYTE* pbFile, ULONG cbFile, PCXFILE* ppcx) {
     if (cbFile < cbHeader)
         return ERR_INTEGRITY;
-    ULONG xMin = Word(pbFile + 4), yMin = Word(pbFile + 6);
-    ULONG xMax = Word(pbFile + 8), yMax = Word(pbFile + 10);
+    ULONG xMin = GetLE16(pbFile + 4), yMin = GetLE16(pbFile + 6);
+    ULONG xMax = GetLE16(pbFile + 8), yMax = GetLE16(pbFile + 10);
     PCXLINES& lines = ppcx->lines;
     lines.cBits = pbFile[3];
     lines.cPlanes = pbFile[65];
-    lines.cbPlaneLine = Word(pbFile + 66);
+    lines.cbPlaneLine = GetLE16(pbFile + 66);
     if (lines.cBits == 0 || lines.cPlanes == 0 || xMax < xMin || yMax < yMin)
         return ERR_INTEGRITY;
     if (lines.cBits * lines.cPlanes > 8)

@@ -152,9 +152,7 @@ PBYTE EncodeLine(const BYTE* pbRow, ULONG cb, PBYTE pbOut) {
 
 LONG DecodePCXLines(const BYTE* pbData, ULONG cbData, PBYTE pbArea, const PCXLINES* plines) {
     ULONG cbLine = plines->cPlanes * plines->cbPlaneLine;
-    PBYTE pbLine = static_cast<PBYTE>(RTALLOC(cbLine + 1));
-    if (!pbLine)
-        return ERROR_NOT_ENOUGH_MEMORY;
+    PBYTE pbLine = static_cast<PBYTE>(RTALLOC(cbLine + 1));   // at most 4 planes of 65535 bytes
     pbLine[cbLine] = 0;
     const BYTE* pb = pbData;
     const BYTE* pbEnd = pbData + cbData;

@@ -9,17 +9,6 @@ constexpr ULONG cbHeader = 128;
 constexpr ULONG cbTrailer = 769;
 constexpr ULONG cbSpare = 1;   // the scan-line coder may store one byte past its last code
 
-inline void PutWord(PBYTE pb, ULONG ul) {
-    pb[0] = (BYTE)ul;
-    pb[1] = (BYTE)(ul >> 8);
-}
-
-ULONG OutputBits(const BITMAPDATAHEADER* pbmd) {
-    if (pbmd->ulColorMode == MODE_MONO)
-        return 1;
-    return pbmd->bmp2.cclrUsed <= 16 ? 4 : 8;
-}
-
 inline ULONG EvenLineBytes(ULONG cBits, ULONG cx) { return (ULONG)(((uint64_t)cBits * cx + 7) / 8 + 1) & ~1u; }
 
 // The last column, the last row and the bytes per line are 16-bit header fields.
@@ -27,14 +16,12 @@ bool HeaderDescribes(const BITMAPDATAHEADER* pbmd, ULONG cBits) {
     return pbmd->bmp2.cx <= 0x10000 && pbmd->bmp2.cy <= 0x10000 && EvenLineBytes(cBits, pbmd->bmp2.cx) <= 0xFFFF;
 }
 
-inline bool IsWhite(RGB2 rgb) { return rgb.bRed == 255 && rgb.bGreen == 255 && rgb.bBlue == 255; }
-
 // A 1-bit file has no palette of its own: bit 1 is white. Each pixel becomes 1 exactly when its
 // palette entry is white, then the rows are packed in place.
 void PackMonoRows(const BITMAPDATAHEADER* pbmd, PBYTE pbRows) {
     BYTE abBit[256];
     for (ULONG i = 0; i < 256; i++)
-        abBit[i] = IsWhite(pbmd->argbColor[i]) ? 1 : 0;
+        abBit[i] = IsWhiteEntry(pbmd->argbColor[i]) ? 1 : 0;
     const BYTE* pbArea = BlockPixels(pbmd);
     for (ULONG i = 0; i < pbmd->bmp2.cbImage; i++)
         pbRows[i] = abBit[pbArea[i]];
@@ -78,8 +65,8 @@ void WriteHeader(const BITMAPDATAHEADER* pbmd, ULONG cBits, PBYTE pb) {
     pb[1] = cColors > 16 ? 5 : 2;
     pb[2] = 1;
     pb[3] = (BYTE)cBits;
-    PutWord(pb + 8, pbmd->bmp2.cx - 1);
-    PutWord(pb + 10, pbmd->bmp2.cy - 1);
+    PutLE16(pb + 8, pbmd->bmp2.cx - 1);
+    PutLE16(pb + 10, pbmd->bmp2.cy - 1);
     if (cBits == 1 && cColors <= 16) {
         // The header palette tells what the bits mean: 0 black, 1 white.
         PutPaletteEntry(pb + 16, argbBlackWhite[0]);
@@ -89,8 +76,8 @@ void WriteHeader(const BITMAPDATAHEADER* pbmd, ULONG cBits, PBYTE pb) {
             PutPaletteEntry(pb + 16 + 3 * i, pbmd->argbColor[i]);
     }
     pb[65] = 1;
-    PutWord(pb + 66, EvenLineBytes(cBits, pbmd->bmp2.cx));
-    PutWord(pb + 68, 1);
+    PutLE16(pb + 66, EvenLineBytes(cBits, pbmd->bmp2.cx));
+    PutLE16(pb + 68, 1);
 }
 
 void WriteTrailer(const BITMAPDATAHEADER* pbmd, PBYTE pb) {
@@ -102,7 +89,7 @@ void WriteTrailer(const BITMAPDATAHEADER* pbmd, PBYTE pb) {
 }  // namespace
 
 LONG WritePCX(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
-    ULONG cBits = OutputBits(pbmd);
+    ULONG cBits = WriterDepth(pbmd);
     if (!HeaderDescribes(pbmd, cBits))
         return ERR_UNSUPPORTED;
     bool fTrailer = pbmd->bmp2.cclrUsed > 16;

@@ -54,7 +54,6 @@ const EXPORTENTRY aExports[] = {
 };
 const ULONG cExports = sizeof(aExports) / sizeof(aExports[0]);
 
-ULONG ReadLE32(const BYTE* pb) { return pb[0] | pb[1] << 8 | pb[2] << 16 | (ULONG)pb[3] << 24; }
 
 // A MacPaint file inside a MacBinary wrapper: byte 0 zero and the file type "PNTG" at 65.
 bool IsMacBinaryPaint(const BYTE* pbFile) { return pbFile[0] == 0 && std::memcmp(pbFile + 65, "PNTG", 4) == 0; }
@@ -62,7 +61,7 @@ bool IsMacBinaryPaint(const BYTE* pbFile) { return pbFile[0] == 0 && std::memcmp
 }  // namespace
 
 PFNREADER ChooseReader(const BYTE* pbFile) {
-    const ULONG w = ReadLE32(pbFile);
+    const ULONG w = GetLE32(pbFile);
     for (const SIGNATURE& sig : aSignatures) {
         if ((w & sig.ulMask) == sig.ulValue) return sig.pfnReader;
     }

@@ -1,6 +1,8 @@
 // EXPORTBITMAP: builds the file image with the format's writer and saves it through the file
-// layer's safe save, so a failed save never destroys the file that was there.
+// layer's safe save, so a failed save never destroys the file that was there. An 8-bit BMP is
+// saved from the block itself: its headers, then the pixel area in one write.
 #include <cstring>
+#include "imagelib/formats/bmp.h"
 #include "imagelib/formats/registry.h"
 #include "platform/cp/cp.h"
 #include "runtime/runtime.h"
@@ -23,25 +25,47 @@ PFEA2LIST BuildTypeAttribute() {
         'B', 'i', 't', 'm', 'a', 'p',
     };
     PFEA2LIST pfea = static_cast<PFEA2LIST>(RTALLOC(cbTypeList));
-    if (pfea) std::memcpy(pfea, abList, cbTypeList);
+    std::memcpy(pfea, abList, cbTypeList);
     return pfea;
 }
+
+// Writes all the pieces to the save or gives it up, keeping the old file.
+APIRET SavePieces(PCSZ pszFileName, const void* const* apv, const ULONG* acb, ULONG cPieces, ULONG cbFile) {
+    PFEA2LIST pfea = BuildTypeAttribute();
+    EAOP2 eaop{nullptr, pfea, 0};
+    HFILE hf = 0;
+    APIRET rc = CpOpenSave(pszFileName, cbFile, &eaop, &hf);
+    RTFREE(pfea);
+    if (rc != NO_ERROR) return rc;
+    for (ULONG i = 0; i < cPieces && rc == NO_ERROR; i++) {
+        ULONG cbWritten = 0;
+        rc = DosWrite(hf, apv[i], acb[i], &cbWritten);
+        if (rc == NO_ERROR && cbWritten != acb[i]) rc = ERROR_DISK_FULL;
+    }
+    if (rc != NO_ERROR) {
+        CpAbandonSave(hf);
+        return rc;
+    }
+    return CpCommitSave(hf);
+}
+
+bool IsBmpFormat(ULONG idFormat) { return idFormat == FMT_OS2BMP1 || idFormat == FMT_OS2BMP2 || idFormat == FMT_WINBMP; }
 
 }  // namespace
 
 extern "C" LONG EXPORTBITMAP(PBITMAPDATAHEADER pbmd, ULONG idFormat, PCSZ pszFileName) {
+    BYTE abHeaders[BMP_MAX_HEADERS];
+    ULONG cbHeaders = 0, cbFile = 0;
+    if (IsBmpFormat(idFormat) && BmpHeadersOfBlockRows(pbmd, idFormat, abHeaders, &cbHeaders, &cbFile)) {
+        const void* const apv[] = {abHeaders, BlockPixels(pbmd)};
+        const ULONG acb[] = {cbHeaders, cbFile - cbHeaders};
+        return (LONG)SavePieces(pszFileName, apv, acb, 2, cbFile);
+    }
     PVOID pvFile = nullptr;
-    ULONG cbFile = 0;
     LONG lResult = BuildFileImage(pbmd, idFormat, &pvFile, &cbFile);
     if (lResult != NO_ERROR) return lResult;
-    PFEA2LIST pfea = BuildTypeAttribute();
-    if (!pfea) {
-        lResult = ERROR_NOT_ENOUGH_MEMORY;
-    } else {
-        EAOP2 eaop{nullptr, pfea, 0};
-        lResult = (LONG)CpSaveFile(pszFileName, pvFile, cbFile, &eaop);
-        RTFREE(pfea);
-    }
+    const void* const apv[] = {pvFile};
+    lResult = (LONG)SavePieces(pszFileName, apv, &cbFile, 1, cbFile);
     DosFreeMem(pvFile);
     return lResult;
 }

@@ -21,16 +21,6 @@
 #define TIFF_COMPRESSION_LZW 5
 #define TIFF_COMPRESSION_PACKBITS 32773
 
-// Little-endian access to the file bytes (the reader works on little-endian data only).
-inline USHORT TiffGet16(const BYTE* pb) { return (USHORT)(pb[0] | pb[1] << 8); }
-inline ULONG TiffGet32(const BYTE* pb) {
-    return (ULONG)pb[0] | (ULONG)pb[1] << 8 | (ULONG)pb[2] << 16 | (ULONG)pb[3] << 24;
-}
-inline void TiffPut16(PBYTE pb, ULONG us) { pb[0] = (BYTE)us; pb[1] = (BYTE)(us >> 8); }
-inline void TiffPut32(PBYTE pb, ULONG ul) {
-    pb[0] = (BYTE)ul; pb[1] = (BYTE)(ul >> 8); pb[2] = (BYTE)(ul >> 16); pb[3] = (BYTE)(ul >> 24);
-}
-
 // Where a list of values (of a strip offset or colour map entry) sits in the file.
 struct TIFFVALUES {
     const BYTE* pb;   // first value (inside the entry or at its offset), checked to lie in the file
@@ -38,7 +28,7 @@ struct TIFFVALUES {
     ULONG cbValue;    // 2 for SHORT, 4 for LONG
 };
 inline ULONG TiffValue(const TIFFVALUES& tv, ULONG i) {
-    return tv.cbValue == 2 ? TiffGet16(tv.pb + 2 * i) : TiffGet32(tv.pb + 4 * i);
+    return tv.cbValue == 2 ? GetLE16(tv.pb + 2 * i) : GetLE32(tv.pb + 4 * i);
 }
 
 // What the reader takes from the first directory.

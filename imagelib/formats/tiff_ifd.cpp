@@ -26,13 +26,13 @@ struct DIRECTORY {
 LONG CollectEntries(const BYTE* pb, ULONG cb, DIRECTORY* pdir) {
     for (auto& pbEntry : pdir->apbEntry) pbEntry = nullptr;
     if (cb < 8) return ERR_INTEGRITY;
-    ULONG ulIFD = TiffGet32(pb + 4);
+    ULONG ulIFD = GetLE32(pb + 4);
     if (ulIFD > cb || cb - ulIFD < 2) return ERR_INTEGRITY;
-    ULONG cEntries = TiffGet16(pb + ulIFD);
+    ULONG cEntries = GetLE16(pb + ulIFD);
     if ((uint64_t)12 * cEntries > cb - ulIFD - 2) return ERR_INTEGRITY;
     const BYTE* pbEntry = pb + ulIFD + 2;
     for (ULONG i = 0; i < cEntries; i++, pbEntry += 12) {
-        USHORT usTag = TiffGet16(pbEntry);
+        USHORT usTag = GetLE16(pbEntry);
         for (const TAGMAP& tm : aTags) {
             if (tm.usTag == usTag && !pdir->apbEntry[tm.slot]) pdir->apbEntry[tm.slot] = pbEntry;
         }
@@ -47,14 +47,14 @@ LONG LocateValues(const BYTE* pb, ULONG cb, const BYTE* pbEntry, TIFFVALUES* ptv
     ptv->cValues = 0;
     ptv->cbValue = 0;
     if (!pbEntry) return 0;
-    USHORT usType = TiffGet16(pbEntry + 2);
+    USHORT usType = GetLE16(pbEntry + 2);
     if (usType != TIFF_SHORT && usType != TIFF_LONG) return 0;
     ULONG cbValue = usType == TIFF_SHORT ? 2 : 4;
-    ULONG cValues = TiffGet32(pbEntry + 4);
+    ULONG cValues = GetLE32(pbEntry + 4);
     uint64_t cbValues = (uint64_t)cValues * cbValue;
     const BYTE* pbValues = pbEntry + 8;
     if (cbValues > 4) {
-        ULONG ulOffset = TiffGet32(pbEntry + 8);
+        ULONG ulOffset = GetLE32(pbEntry + 8);
         if (ulOffset > cb || cbValues > cb - ulOffset) return ERR_INTEGRITY;
         pbValues = pb + ulOffset;
     }
@@ -123,7 +123,7 @@ LONG ReadGeometry(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE* pti
 // other programs show it; without the photometric tag a colour map still gives the palette.
 LONG ReadColorMap(const BYTE* pb, ULONG cb, const DIRECTORY& dir, TIFFIMAGE* pti) {
     const BYTE* pbEntry = dir.apbEntry[SLOT_COLORMAP];
-    if (pbEntry && TiffGet16(pbEntry + 2) != TIFF_SHORT) pbEntry = nullptr;
+    if (pbEntry && GetLE16(pbEntry + 2) != TIFF_SHORT) pbEntry = nullptr;
     bool fGrey = dir.apbEntry[SLOT_PHOTOMETRIC] && pti->ulPhotometric <= 1;
     if (fGrey) pbEntry = nullptr;
     LONG rc = LocateValues(pb, cb, pbEntry, &pti->tvColors);

@@ -5,7 +5,6 @@
 
 namespace {
 
-ULONG Big32(const BYTE* pb) { return (ULONG)pb[0] << 24 | (ULONG)pb[1] << 16 | (ULONG)pb[2] << 8 | pb[3]; }
 
 void Swap16(PBYTE pb) { BYTE b = pb[0]; pb[0] = pb[1]; pb[1] = b; }
 void Swap32(PBYTE pb) {
@@ -33,15 +32,15 @@ void SwapValues(PBYTE pb, ULONG cb, PBYTE pbField, ULONG cValues, ULONG cbValue)
         return;
     }
     Swap32(pbField);
-    SwapArray(pb, cb, TiffGet32(pbField), cValues, cbValue);
+    SwapArray(pb, cb, GetLE32(pbField), cValues, cbValue);
 }
 
 void SwapEntry(PBYTE pb, ULONG cb, PBYTE pbEntry) {
     Swap16(pbEntry);
     Swap16(pbEntry + 2);
     Swap32(pbEntry + 4);
-    USHORT usType = TiffGet16(pbEntry + 2);
-    ULONG cValues = TiffGet32(pbEntry + 4);
+    USHORT usType = GetLE16(pbEntry + 2);
+    ULONG cValues = GetLE32(pbEntry + 4);
     PBYTE pbField = pbEntry + 8;
     switch (usType) {
     case TIFF_BYTE: case TIFF_ASCII: case TIFF_SBYTE: case TIFF_UNDEFINED:
@@ -55,7 +54,7 @@ void SwapEntry(PBYTE pb, ULONG cb, PBYTE pbEntry) {
         break;
     case TIFF_RATIONAL: case TIFF_SRATIONAL:
         Swap32(pbField);
-        if (cValues <= 0x7FFFFFFF) SwapArray(pb, cb, TiffGet32(pbField), 2 * cValues, 4);
+        if (cValues <= 0x7FFFFFFF) SwapArray(pb, cb, GetLE32(pbField), 2 * cValues, 4);
         break;
     default:
         break;
@@ -66,9 +65,9 @@ void SwapEntry(PBYTE pb, ULONG cb, PBYTE pbEntry) {
 
 LONG ConvertTIFFByteOrder(PBYTE pb, ULONG cb) {
     if (cb < 8) return ERR_INTEGRITY;
-    ULONG ulIFD = Big32(pb + 4);
+    ULONG ulIFD = GetBE32(pb + 4);
     if (ulIFD > cb || cb - ulIFD < 2) return ERR_INTEGRITY;
-    ULONG cEntries = (ULONG)pb[ulIFD] << 8 | pb[ulIFD + 1];
+    ULONG cEntries = GetBE16(pb + ulIFD);
     if ((uint64_t)12 * cEntries > cb - ulIFD - 2) return ERR_INTEGRITY;
     pb[0] = 'I'; pb[1] = 'I'; pb[2] = 42; pb[3] = 0;
     Swap32(pb + 4);

@@ -25,8 +25,7 @@ struct TIFFLAYOUT {
 void PlanLayout(const BITMAPDATAHEADER* pbmd, TIFFLAYOUT* pl) {
     pl->cx = pbmd->bmp2.cx;
     pl->cy = pbmd->bmp2.cy;
-    if (pbmd->ulColorMode == MODE_MONO) pl->cBits = 1;
-    else pl->cBits = pbmd->bmp2.cclrUsed <= 16 ? 4 : 8;
+    pl->cBits = WriterDepth(pbmd);
     pl->cColorEntries = pl->cBits == 1 ? 0 : 1u << pl->cBits;
     pl->cbRow = (ULONG)(((uint64_t)pl->cBits * pl->cx + 7) / 8);
     pl->cbCodedRow = pl->cbRow + (pl->cbRow + 127) / 128;
@@ -46,8 +45,6 @@ void PlanLayout(const BITMAPDATAHEADER* pbmd, TIFFLAYOUT* pl) {
                    pl->cStrips + 2 + 12 * MAX_IFD_ENTRIES + 4;
 }
 
-inline bool IsWhite(const RGB2& rgb) { return rgb.bRed == 255 && rgb.bGreen == 255 && rgb.bBlue == 255; }
-
 // Packs 1- and 4-bit rows into a new buffer; a black-and-white pixel gets the bit 1 exactly
 // when its palette entry is white, as photometric 1 reads it.
 LONG PackRows(const BITMAPDATAHEADER* pbmd, const TIFFLAYOUT& l, PBYTE* ppbPacked) {
@@ -57,7 +54,7 @@ LONG PackRows(const BITMAPDATAHEADER* pbmd, const TIFFLAYOUT& l, PBYTE* ppbPacke
     PBYTE pbPacked = static_cast<PBYTE>(pv);
     if (l.cBits == 1) {
         BYTE abWhite[256];
-        for (ULONG i = 0; i < 256; i++) abWhite[i] = IsWhite(pbmd->argbColor[i]) ? 1 : 0;
+        for (ULONG i = 0; i < 256; i++) abWhite[i] = IsWhiteEntry(pbmd->argbColor[i]) ? 1 : 0;
         TranslatePixels(BlockPixels(pbmd), pbPacked, l.cx, l.cy, abWhite);
         PackPixels1(pbPacked, pbPacked, l.cx, l.cy);
     } else {
@@ -73,9 +70,9 @@ void WriteColorMap(const BITMAPDATAHEADER* pbmd, const TIFFLAYOUT& l, PBYTE pbFi
     ULONG T = l.cColorEntries;
     for (ULONG i = 0; i < cUsed; i++) {
         const RGB2& rgb = pbmd->argbColor[i];
-        TiffPut16(pb + 2 * i, rgb.bRed * 257u);
-        TiffPut16(pb + 2 * (T + i), rgb.bGreen * 257u);
-        TiffPut16(pb + 2 * (2 * T + i), rgb.bBlue * 257u);
+        PutLE16(pb + 2 * i, rgb.bRed * 257u);
+        PutLE16(pb + 2 * (T + i), rgb.bGreen * 257u);
+        PutLE16(pb + 2 * (2 * T + i), rgb.bBlue * 257u);
     }
 }
 
@@ -94,20 +91,20 @@ ULONG WriteStrips(const TIFFLAYOUT& l, const BYTE* pbRows, ULONG cbStride, PBYTE
         *pulOneOffset = ibStrip;
         *pcbOneStrip = ib - ibStrip;
         if (l.cStrips > 1) {
-            TiffPut32(pbFile + l.ibOffsets + 4 * s, ibStrip);
-            if (l.cbCount == 2) TiffPut16(pbFile + l.ibCounts + 2 * s, ib - ibStrip);
-            else TiffPut32(pbFile + l.ibCounts + 4 * s, ib - ibStrip);
+            PutLE32(pbFile + l.ibOffsets + 4 * s, ibStrip);
+            if (l.cbCount == 2) PutLE16(pbFile + l.ibCounts + 2 * s, ib - ibStrip);
+            else PutLE32(pbFile + l.ibCounts + 4 * s, ib - ibStrip);
         }
     }
     return ib;
 }
 
 PBYTE PutEntry(PBYTE pb, USHORT usTag, USHORT usType, ULONG cValues, ULONG ulValue) {
-    TiffPut16(pb, usTag);
-    TiffPut16(pb + 2, usType);
-    TiffPut32(pb + 4, cValues);
-    if (usType == TIFF_SHORT && cValues == 1) TiffPut16(pb + 8, ulValue);
-    else TiffPut32(pb + 8, ulValue);
+    PutLE16(pb, usTag);
+    PutLE16(pb + 2, usType);
+    PutLE32(pb + 4, cValues);
+    if (usType == TIFF_SHORT && cValues == 1) PutLE16(pb + 8, ulValue);
+    else PutLE32(pb + 8, ulValue);
     return pb + 12;
 }
 
@@ -127,7 +124,7 @@ PBYTE PutByteCounts(PBYTE pb, const TIFFLAYOUT& l, const BYTE* pbFile, ULONG cbO
 ULONG WriteDirectory(const TIFFLAYOUT& l, PBYTE pbFile, ULONG ibIFD, ULONG ulOneOffset, ULONG cbOneStrip) {
     PBYTE pb = pbFile + ibIFD;
     ULONG cEntries = l.cColorEntries ? 11 : 10;
-    TiffPut16(pb, cEntries);
+    PutLE16(pb, cEntries);
     pb += 2;
     pb = PutEntry(pb, 254, TIFF_LONG, 1, 0);
     pb = PutEntry(pb, 256, TIFF_LONG, 1, l.cx);
@@ -140,7 +137,7 @@ ULONG WriteDirectory(const TIFFLAYOUT& l, PBYTE pbFile, ULONG ibIFD, ULONG ulOne
     pb = PutEntry(pb, 278, TIFF_LONG, 1, l.cRowsPerStrip);
     pb = PutByteCounts(pb, l, pbFile, cbOneStrip);
     if (l.cColorEntries) pb = PutEntry(pb, 320, TIFF_SHORT, 3 * l.cColorEntries, l.ibColorMap);
-    TiffPut32(pb, 0);
+    PutLE32(pb, 0);
     return ibIFD + 2 + 12 * cEntries + 4;
 }
 
@@ -163,13 +160,13 @@ LONG WriteTIFF(PBITMAPDATAHEADER pbmd, PVOID* ppvFile, PULONG pcbFile) {
     }
     PBYTE pbFile = static_cast<PBYTE>(pv);
     pbFile[0] = 'I'; pbFile[1] = 'I';
-    TiffPut16(pbFile + 2, 42);
+    PutLE16(pbFile + 2, 42);
     if (l.cColorEntries) WriteColorMap(pbmd, l, pbFile);
     const BYTE* pbRows = pbPacked ? pbPacked : BlockPixels(pbmd);
     ULONG cbStride = pbPacked ? (ULONG)(((uint64_t)l.cBits * l.cx + 31) / 32 * 4) : Stride(l.cx);
     ULONG ulOneOffset = 0, cbOneStrip = 0;
     ULONG ibIFD = WriteStrips(l, pbRows, cbStride, pbFile, &ulOneOffset, &cbOneStrip);
-    TiffPut32(pbFile + 4, ibIFD);
+    PutLE32(pbFile + 4, ibIFD);
     *pcbFile = WriteDirectory(l, pbFile, ibIFD, ulOneOffset, cbOneStrip);
     *ppvFile = pbFile;
     if (pbPacked) DosFreeMem(pbPacked);

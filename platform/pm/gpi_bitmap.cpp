@@ -3,6 +3,8 @@
 // stretching and raster operations, drawing a bitmap, loading bitmap resources, palettes.
 #include <QImage>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/cp/cp.h"
 #include "platform/pm/gpi.h"
@@ -137,11 +139,58 @@ LONG BlitImage(PresSpace* target, const QImage& image, LONG n, const POINTL* pts
     return GPI_OK;
 }
 
+// Maps colours to the indices of an output colour table: exactly for the table's own colours,
+// else the nearest entry, looked up on a grid of 6 bits per channel that is filled as needed.
+class IndexMapper {
+public:
+    explicit IndexMapper(const std::vector<QRgb>& table) : table_(table) {
+        for (size_t i = table.size(); i-- > 0;) exact_[table[i] & 0xFFFFFF] = static_cast<BYTE>(i);
+    }
+    BYTE Index(QRgb c) {
+        c &= 0xFFFFFF;
+        if (c == lastColour_) return lastIndex_;
+        lastColour_ = c;
+        auto it = exact_.find(c);
+        return lastIndex_ = it != exact_.end() ? it->second : Nearest(c);
+    }
+
+private:
+    BYTE Nearest(QRgb c) {
+        if (grid_.empty()) grid_.assign(size_t{1} << 18, kUnset);
+        size_t cell = ((qRed(c) >> 2) << 12) | ((qGreen(c) >> 2) << 6) | (qBlue(c) >> 2);
+        if (grid_[cell] == kUnset) grid_[cell] = NearestOf(qRgb(qRed(c) | 2, qGreen(c) | 2, qBlue(c) | 2));
+        return static_cast<BYTE>(grid_[cell]);
+    }
+    USHORT NearestOf(QRgb c) const {
+        long best = -1;
+        USHORT index = 0;
+        for (size_t i = 0; i < table_.size(); ++i) {
+            long dr = qRed(c) - qRed(table_[i]), dg = qGreen(c) - qGreen(table_[i]), db = qBlue(c) - qBlue(table_[i]);
+            long d = dr * dr + dg * dg + db * db;
+            if (best < 0 || d < best) { best = d; index = static_cast<USHORT>(i); }
+        }
+        return index;
+    }
+    static constexpr USHORT kUnset = 0xFFFF;
+    const std::vector<QRgb>& table_;
+    std::unordered_map<QRgb, BYTE> exact_;
+    std::vector<USHORT> grid_;
+    QRgb lastColour_ = 0xFFFFFFFF;
+    BYTE lastIndex_ = 0;
+};
+
+void PutIndex(BYTE* out, LONG x, ULONG bits, int index) {
+    if (bits == 8) out[x] = static_cast<BYTE>(index);
+    else if (bits == 4) out[x >> 1] |= static_cast<BYTE>((x & 1) ? index : index << 4);
+    else out[x >> 3] |= static_cast<BYTE>((index & 1) << (7 - (x & 7)));
+}
+
 // Bits of one row in the requested format, from any image.
-void WriteRow(const QImage& img, int qtRow, ULONG bits, const std::vector<QRgb>& table, BYTE* out) {
+void WriteRow(const QImage& img, int qtRow, ULONG bits, IndexMapper* mapper, BYTE* out) {
     LONG cx = img.width();
     memset(out, 0, RowBytes(cx, bits));
     bool indexed = img.format() == QImage::Format_Indexed8;
+    bool keepIndices = indexed && static_cast<ULONG>(img.colorCount()) <= (1u << bits);
     const uchar* line = img.constScanLine(qtRow);
     for (LONG x = 0; x < cx; ++x) {
         QRgb c = indexed ? img.color(line[x]) : reinterpret_cast<const QRgb*>(line)[x];
@@ -152,23 +201,11 @@ void WriteRow(const QImage& img, int qtRow, ULONG bits, const std::vector<QRgb>&
             p[2] = static_cast<BYTE>(qRed(c));
             continue;
         }
-        int index = 0;
-        if (indexed && static_cast<ULONG>(img.colorCount()) <= (1u << bits)) {
-            index = line[x];
-        } else {
-            long best = -1;
-            for (size_t i = 0; i < table.size(); ++i) {
-                long dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
-                long d = dr * dr + dg * dg + db * db;
-                if (best < 0 || d < best) { best = d; index = static_cast<int>(i); }
-            }
-        }
-        if (bits == 8) out[x] = static_cast<BYTE>(index);
-        else if (bits == 4) out[x >> 1] |= static_cast<BYTE>((x & 1) ? index : index << 4);
-        else out[x >> 3] |= static_cast<BYTE>((index & 1) << (7 - (x & 7)));
+        PutIndex(out, x, bits, keepIndices ? line[x] : mapper->Index(c));
     }
 }
 
+// The output colour table: an indexed image's own, else the first colours met, row by row.
 std::vector<QRgb> OutputTable(const QImage& img, ULONG bits) {
     std::vector<QRgb> table;
     if (bits > 8) return table;
@@ -176,11 +213,15 @@ std::vector<QRgb> OutputTable(const QImage& img, ULONG bits) {
     if (img.format() == QImage::Format_Indexed8 && static_cast<size_t>(img.colorCount()) <= max) {
         for (QRgb c : img.colorTable()) table.push_back(c);
     } else {
-        for (int y = 0; y < img.height() && table.size() < max; ++y)
+        bool indexed = img.format() == QImage::Format_Indexed8;
+        std::unordered_set<QRgb> seen;
+        for (int y = 0; y < img.height() && table.size() < max; ++y) {
+            const uchar* line = img.constScanLine(y);
             for (int x = 0; x < img.width() && table.size() < max; ++x) {
-                QRgb c = img.pixel(x, y) | 0xFF000000;
-                if (std::find(table.begin(), table.end(), c) == table.end()) table.push_back(c);
+                QRgb c = (indexed ? img.color(line[x]) : reinterpret_cast<const QRgb*>(line)[x]) | 0xFF000000;
+                if (seen.insert(c).second) table.push_back(c);
             }
+        }
     }
     while (table.size() < max) table.push_back(qRgb(0, 0, 0));
     return table;
@@ -404,7 +445,8 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
     LONG n = std::min<LONG>(lScans, img.height() - lScanStart);
     if (pbBuffer == nullptr) return n;
     size_t row = RowBytes(img.width(), bits);
-    for (LONG i = 0; i < n; ++i) WriteRow(img, img.height() - 1 - (lScanStart + i), bits, table, pbBuffer + row * static_cast<size_t>(i));
+    IndexMapper mapper(table);
+    for (LONG i = 0; i < n; ++i) WriteRow(img, img.height() - 1 - (lScanStart + i), bits, &mapper, pbBuffer + row * static_cast<size_t>(i));
     return n;
 }
 

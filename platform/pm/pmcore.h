@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +52,7 @@ struct Queue {
     std::thread::id tid;
     TID tidOs = 0;
     bool ui = false;
+    bool closed = false;   // destroyed: takes no more sent messages
     size_t limit = 0;
 };
 
@@ -88,6 +90,7 @@ struct Window {
     QPointer<QWidget> widget;
     Queue* queue = nullptr;
     Anchor* anchor = nullptr;
+    std::thread::id tid;             // the thread that made it, the only one to call it (none: any)
     bool destroying = false;
     // Frames and dialogs.
     USHORT qwsFlags = 0;
@@ -165,6 +168,7 @@ bool OpenSystemMenu(Window* frame, const QPoint& global);   // Alt+Space, the ti
 void GiveFocusOnActivation(Window* frame);
 bool FillsScreenWhenMaximized(Window* w);   // a frame without its title bar: full screen
 bool WindowManagerRunning();   // on X11: an EWMH window manager decorates the windows
+void AskManagerForFullScreen(QWidget* top);
 void UpdateSystemButton(Window* frame);   // shown only where no window manager decorates
 HWND CreateSystemMenu(Window* frame);
 void InstallKeyFilter();
@@ -200,9 +204,12 @@ bool LoadResourceImage(HMODULE hmod, ULONG idType, ULONG id, QImage* image);
 QIcon IconOfPointer(HPOINTER hptr);
 
 // ---- Queues -----------------------------------------------------------------------------
-MRESULT SendAcrossThreads(Queue* target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void StopWindowTimers(HWND hwnd);   // when the window is destroyed
+// With RegistryLock held: the queue's shared ownership, or null when it is gone.
+std::shared_ptr<Queue> SharedQueue(const Queue* q);
+MRESULT SendAcrossThreads(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Hands a sent call to the thread of target and waits until it has run.
-MRESULT DeliverAndWait(Queue* target, SentCall& call);
+MRESULT DeliverAndWait(const std::shared_ptr<Queue>& target, SentCall& call);
 // Runs fn on the interface thread and waits for it, as a sent message would be.
 void RunOnInterfaceThread(const std::function<void()>& fn);
 
@@ -233,6 +240,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 private:
     void KeepFullScreen();
+    void WatchFullScreen();
     QPoint wheelRest;   // wheel turn not yet worth a whole step
     int fullScreenRetries = 0;
 };

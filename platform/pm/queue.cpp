@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ namespace {
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x3A1);
 constexpr size_t kDefaultQueueLimit = 100000;
 
-std::unordered_map<HMQ, Queue*>& Queues() {
-    static std::unordered_map<HMQ, Queue*> queues;
+// Live queues by handle. A sender across threads holds its own reference, so that a queue
+// destroyed while a send waits on it stays valid memory until the sender is done with it.
+std::unordered_map<HMQ, std::shared_ptr<Queue>>& Queues() {
+    static std::unordered_map<HMQ, std::shared_ptr<Queue>> queues;
     return queues;
 }
 HMQ nextQueueHandle = 0x4000;
@@ -72,6 +75,18 @@ void RunSentCalls(Queue* q) {
         call->done = true;
         q->wake.notify_all();
     }
+}
+
+// A destroyed queue takes no more sent messages; those still waiting are answered with 0.
+void CloseQueue(Queue* q) {
+    std::lock_guard<std::mutex> g(q->lock);
+    q->closed = true;
+    for (SentCall* call : q->sent) {
+        call->result = nullptr;
+        call->done = true;
+    }
+    q->sent.clear();
+    q->wake.notify_all();
 }
 
 // Takes the oldest message for a window off the interface queue and dispatches it. Queue
@@ -147,6 +162,12 @@ void WaitWorker(Queue* q, std::chrono::milliseconds timeout) {
 
 Queue* FindQueue(HMQ hmq) {
     auto it = Queues().find(hmq);
+    return it == Queues().end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<Queue> SharedQueue(const Queue* q) {
+    if (q == nullptr) return nullptr;
+    auto it = Queues().find(q->handle);
     return it == Queues().end() ? nullptr : it->second;
 }
 
@@ -156,7 +177,7 @@ bool Post(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // A message sent across threads waits until the owning thread has run it; the waiting
 // thread keeps answering messages sent to its own windows so two threads cannot deadlock.
-MRESULT SendAcrossThreads(Queue* target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT SendAcrossThreads(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     SentCall call;
     call.hwnd = hwnd;
     call.msg = msg;
@@ -166,18 +187,27 @@ MRESULT SendAcrossThreads(Queue* target, HWND hwnd, ULONG msg, MPARAM mp1, MPARA
 }
 
 void RunOnInterfaceThread(const std::function<void()>& fn) {
-    if (uiQueue == nullptr || OnInterfaceThread()) {
+    std::shared_ptr<Queue> ui;
+    if (!OnInterfaceThread()) {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        ui = SharedQueue(uiQueue);
+    }
+    if (!ui) {
         fn();
         return;
     }
     SentCall call;
     call.fn = fn;
-    DeliverAndWait(uiQueue, call);
+    DeliverAndWait(ui, call);
 }
 
-MRESULT DeliverAndWait(Queue* target, SentCall& call) {
+MRESULT DeliverAndWait(const std::shared_ptr<Queue>& target, SentCall& call) {
     {
         std::lock_guard<std::mutex> g(target->lock);
+        if (target->closed) {
+            SetError(PMERR_INVALID_HWND);
+            return nullptr;
+        }
         target->sent.push_back(&call);
         target->wake.notify_all();
     }
@@ -189,7 +219,7 @@ MRESULT DeliverAndWait(Queue* target, SentCall& call) {
             target->wake.wait_for(g, std::chrono::milliseconds(2), [&] { return call.done; });
             if (call.done) return call.result;
         }
-        if (own && own != target) RunSentCalls(own);
+        if (own && own != target.get()) RunSentCalls(own);
     }
 }
 
@@ -206,7 +236,8 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
         return 0;
     }
     if (a->queue) return a->queue->handle;
-    auto* q = new Queue;
+    auto shared = std::make_shared<Queue>();
+    Queue* q = shared.get();
     q->anchor = a;
     q->tid = std::this_thread::get_id();
     q->tidOs = static_cast<TID>(syscall(SYS_gettid));
@@ -215,36 +246,41 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
     {
         std::lock_guard<std::mutex> g(RegistryLock());
         q->handle = nextQueueHandle++;
-        Queues()[q->handle] = q;
+        Queues()[q->handle] = shared;
     }
     a->queue = q;
     CpSetWaitService(ServeSentCallsBriefly);
     if (q->ui) {
         if (uiDispatcher == nullptr) uiDispatcher = new Dispatcher;
-        uiQueue = q;
+        {
+            std::lock_guard<std::mutex> g(RegistryLock());   // other threads read it under the lock
+            uiQueue = q;
+        }
         StartClipboardWatch();
     }
     return q->handle;
 }
 
 BOOL WinDestroyMsgQueue(HMQ hmq) {
-    Queue* q = nullptr;
+    std::shared_ptr<Queue> kept;
     {
         std::lock_guard<std::mutex> g(RegistryLock());
-        q = FindQueue(hmq);
+        Queue* q = FindQueue(hmq);
         if (q == nullptr || q->tid != std::this_thread::get_id()) {
             SetError(PMERR_INVALID_HMQ);
             return FALSE;
         }
+        kept = SharedQueue(q);
         Queues().erase(hmq);
         ForgetQueue(q);
+        if (q->ui) uiQueue = nullptr;
     }
+    Queue* q = kept.get();
     RunSentCalls(q);
+    CloseQueue(q);
     CpSetWaitService(nullptr);
-    if (q->ui) uiQueue = nullptr;
     if (q->anchor) q->anchor->queue = nullptr;
-    delete q;
-    return TRUE;
+    return TRUE;   // the memory goes with the last sender still holding the queue
 }
 
 BOOL WinQueryQueueInfo(HMQ hmq, PMQINFO pmqi, ULONG cbCopy) {
@@ -267,6 +303,7 @@ BOOL WinQueryQueueInfo(HMQ hmq, PMQINFO pmqi, ULONG cbCopy) {
 }
 
 HMQ WinQueryWindowQueue(HWND hwnd) {
+    std::lock_guard<std::mutex> g(RegistryLock());
     Window* w = FindWindow(hwnd);
     return (w && w->queue) ? w->queue->handle : 0;
 }
@@ -359,11 +396,23 @@ std::map<std::pair<HWND, ULONG>, QTimer*>& Timers() {
 }
 }  // namespace
 
+namespace pm {
+void StopWindowTimers(HWND hwnd) {
+    if (!OnInterfaceThread()) return;   // no other thread's window has a timer
+    auto& timers = Timers();
+    for (auto it = timers.lower_bound(std::make_pair(hwnd, ULONG{0})); it != timers.end() && it->first.first == hwnd;) {
+        delete it->second;
+        it = timers.erase(it);
+    }
+}
+}  // namespace pm
+
 extern "C" {
 
 ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
+    // Timers are Qt's, on the interface thread, for its own windows.
     Window* w = FindWindow(hwnd);
-    if (w == nullptr || !OnInterfaceThread()) {
+    if (w == nullptr || !OnInterfaceThread() || w->queue != CurrentQueue()) {
         SetError(PMERR_INVALID_HWND);
         return 0;
     }
@@ -380,6 +429,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
 }
 
 BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
+    if (!OnInterfaceThread()) return FALSE;
     auto it = Timers().find(std::make_pair(hwnd, idTimer));
     if (it == Timers().end()) return FALSE;
     delete it->second;

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <QWindow>
+#include <memory>
 
 #include "platform/pm/pmcore.h"
 
@@ -290,8 +291,27 @@ void PmWidget::KeepFullScreen() {
     });
 }
 
+// Under a window manager, a frame shown full screen is watched for a few seconds: if the
+// manager has mapped it at another size, it is asked again.
+void PmWidget::WatchFullScreen() {
+    auto* timer = new QTimer(this);
+    auto ticks = std::make_shared<int>(0);
+    QPointer<PmWidget> self(this);
+    QObject::connect(timer, &QTimer::timeout, this, [self, timer, ticks] {
+        Window* w = self ? FindWindow(self->hwnd) : nullptr;
+        bool wanted = w && w->normalGeometry.isValid() && self->isVisible() && self->screen();
+        if (!wanted || self->geometry() == self->screen()->geometry() || ++*ticks > 60) {
+            timer->deleteLater();
+            return;
+        }
+        if (self->windowHandle() && self->windowHandle()->isExposed() && *ticks % 10 == 0) AskManagerForFullScreen(self);
+    });
+    timer->start(50);
+}
+
 void PmWidget::showEvent(QShowEvent*) {
     Window* w = FindWindow(hwnd);
+    if (w && isWindow() && w->normalGeometry.isValid() && WindowManagerRunning()) WatchFullScreen();
     if (w && isWindow() && w->cls->kind == Kind::Frame) UpdateSystemButton(w);
 }
 

@@ -252,6 +252,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->x = x; w->y = y; w->cx = cx; w->cy = cy;
     w->queue = CurrentQueue();
     w->anchor = CurrentAnchor();
+    w->tid = std::this_thread::get_id();
     RegisterWindow(w);
     LinkAt(w, parent, hwndInsertBehind ? hwndInsertBehind : HWND_TOP);
     BindWidget(w, CreateWidget(w, pCtlData));
@@ -288,6 +289,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     for (HWND k : kids)
         if (FindWindow(k)) WinDestroyWindow(k);
     Send(w, WM_DESTROY);
+    StopWindowTimers(hwnd);
     DestroyControlData(w);
     if (w->hdcWindow) ReleaseWindowDC(w->hdcWindow);
     Unlink(w);
@@ -316,15 +318,29 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     return old;
 }
 
+// The window is read under the registry's lock: another thread may be destroying it. Only its
+// own thread calls its procedure, so past the lock the window stays valid on that thread.
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window* w = FindWindow(hwnd);
-    if (w == nullptr || w->pfn == nullptr) {
+    PFNWP pfn = nullptr;
+    std::shared_ptr<Queue> foreign;
+    {
+        std::lock_guard<std::mutex> g(RegistryLock());
+        Window* w = FindWindow(hwnd);
+        if (w != nullptr && w->pfn != nullptr) {
+            pfn = w->pfn;
+            bool shared = w->tid == std::thread::id();   // the desktop and object windows
+            if (!shared && w->tid != std::this_thread::get_id()) {
+                foreign = SharedQueue(w->queue);
+                if (!foreign) pfn = nullptr;   // its thread no longer takes messages
+            }
+        }
+    }
+    if (pfn == nullptr) {
         SetError(PMERR_INVALID_HWND);
         return nullptr;
     }
-    if (w->queue && w->queue->tid != std::this_thread::get_id())
-        return SendAcrossThreads(w->queue, hwnd, msg, mp1, mp2);
-    return w->pfn(hwnd, msg, mp1, mp2);
+    if (foreign) return SendAcrossThreads(foreign, hwnd, msg, mp1, mp2);
+    return pfn(hwnd, msg, mp1, mp2);
 }
 
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -58,4 +58,27 @@ bool WindowManagerRunning() {
 #endif
 }
 
+// Asks the window manager to make the mapped window full screen (the EWMH request), for when
+// Qt's own request met the window while the manager was still letting it go.
+void AskManagerForFullScreen(QWidget* top) {
+#ifdef PM_WITH_XCB
+    xcb_connection_t* c = Connection();
+    if (c == nullptr || !top->testAttribute(Qt::WA_WState_Created)) return;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = static_cast<xcb_window_t>(top->winId());
+    ev.type = Atom(c, "_NET_WM_STATE");
+    ev.data.data32[0] = 1;   // add
+    ev.data.data32[1] = Atom(c, "_NET_WM_STATE_FULLSCREEN");
+    ev.data.data32[3] = 1;   // from an application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+#else
+    (void)top;
+#endif
+}
+
 }  // namespace pm

@@ -10,10 +10,10 @@
 
 #include "platform/pm/pm.h"
 
-// Makes /tmp/<prefix>-XXXXXX and points XDG_CONFIG_HOME and XDG_RUNTIME_DIR into it; empty when
-// the folder cannot be made.
+// Makes <temporary folder>/<prefix>-XXXXXX and points XDG_CONFIG_HOME and XDG_RUNTIME_DIR into
+// it; empty when the folder cannot be made.
 inline std::string MakeScratchHome(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    std::string pattern = testing::TempDir() + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return {};
     std::string runtime = pattern + "/run";
     mkdir(runtime.c_str(), 0700);

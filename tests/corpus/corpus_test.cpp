@@ -25,18 +25,33 @@ std::vector<std::string> SplitTabs(const std::string& str) {
     return fields;
 }
 
-std::vector<ManifestRow> ReadManifest(const std::string& strFolder) {
+std::vector<std::vector<std::string>> ReadManifestLines() {
     std::ifstream in(std::string(LUMIVANE_CORPUS) + "/MANIFEST.tsv");
-    std::vector<ManifestRow> rows;
+    std::vector<std::vector<std::string>> lines;
     std::string strLine;
-    std::getline(in, strLine);   // column names
-    while (std::getline(in, strLine)) {
-        const std::vector<std::string> f = SplitTabs(strLine);
-        if (f.size() < 8 || f[0].rfind(strFolder + "/", 0) != 0) continue;
-        rows.push_back({f[0], f[1], f[3], f[4], f[6], f[7], f.size() > 9 ? f[9] : "-"});
+    while (std::getline(in, strLine)) lines.push_back(SplitTabs(strLine));
+    return lines;
+}
+
+constexpr size_t kManifestColumns = 10;
+
+// The rows of one format folder; a row that lacks fields is a fault, never skipped.
+std::vector<ManifestRow> ReadManifest(const std::string& strFolder) {
+    const std::vector<std::vector<std::string>> lines = ReadManifestLines();
+    std::vector<ManifestRow> rows;
+    for (size_t i = 1; i < lines.size(); i++) {
+        const std::vector<std::string>& f = lines[i];
+        if (f.empty() || f[0].rfind(strFolder + "/", 0) != 0) continue;
+        if (f.size() != kManifestColumns) {
+            ADD_FAILURE() << "MANIFEST.tsv line " << i + 1 << " has " << f.size() << " fields";
+            continue;
+        }
+        rows.push_back({f[0], f[1], f[3], f[4], f[6], f[7], f[9]});
     }
     return rows;
 }
+
+bool EndsWith(const std::string& str, char c) { return !str.empty() && str.back() == c; }
 
 // The RGB bytes of the picture, top row first.
 std::vector<uint8_t> RgbTopDown(const BITMAPDATAHEADER* pbmd) {
@@ -138,7 +153,7 @@ std::string CheckRow(const ManifestRow& row) {
     const LONG rc = IMPORTBITMAP(strFile.c_str(), &pbmd, &idFormat);
     std::string strFault;
     if (rc == 0) {
-        const bool fMayAccept = row.strExpected == "accept" || row.strExpected.back() == '?';
+        const bool fMayAccept = row.strExpected == "accept" || EndsWith(row.strExpected, '?');
         strFault = fMayAccept ? PictureFault(pbmd, idFormat, row) : "read, but expected " + row.strExpected;
         if (fMayAccept && !strFault.empty() && row.strExpected != "accept") strFault = "expected " + row.strExpected + "; " + strFault;
         DosFreeMem(pbmd);
@@ -176,6 +191,15 @@ TEST(Sha256, KnownAnswers) {
     const char* psz = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
     two.Update(reinterpret_cast<const uint8_t*>(psz), 56);
     EXPECT_EQ(two.HexDigest(), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+// Every row has all the columns, so that no file escapes the check through a short row.
+TEST(Corpus, manifest) {
+    const std::vector<std::vector<std::string>> lines = ReadManifestLines();
+    ASSERT_GT(lines.size(), 1u) << "no MANIFEST.tsv in " << LUMIVANE_CORPUS;
+    ASSERT_EQ(lines[0].size(), kManifestColumns) << "column names";
+    for (size_t i = 1; i < lines.size(); i++)
+        EXPECT_EQ(lines[i].size(), kManifestColumns) << "MANIFEST.tsv line " << i + 1;
 }
 
 TEST(Corpus, bmp) { CheckFolder("bmp"); }

@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -39,11 +47,33 @@ TEST(EventSemaphores, NamesAreCheckedAndUnique) {
 struct WaitArgs {
     HEV hev;
     std::atomic<int> rc{-1};
+    std::atomic<pid_t> tidKernel{0};   // set just before the thread starts to wait
 };
 
 void WaitForPost(void* pv) {
     auto* p = static_cast<WaitArgs*>(pv);
+    p->tidKernel = pid_t(syscall(SYS_gettid));
     p->rc = int(DosWaitEventSem(p->hev, SEM_INDEFINITE_WAIT));
+}
+
+// The scheduler state of one of this process's threads ('R' running, 'S' sleeping, ...).
+char ThreadState(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string strStat((std::istreambuf_iterator<char>(in)), {});
+    const size_t iParen = strStat.rfind(')');
+    return iParen == std::string::npos || iParen + 2 >= strStat.size() ? '?' : strStat[iParen + 2];
+}
+
+// Once the thread has said it is about to wait, the only place where it can sleep is inside
+// DosWaitEventSem: wait for that rather than for a guessed time.
+bool WaitUntilAsleep(const WaitArgs& args) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t tid = args.tidKernel.load();
+        if (tid != 0 && ThreadState(tid) == 'S') return true;
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 TEST(EventSemaphores, PostWakesAWaitingThreadAndBusySemaphoreStaysOpen) {
@@ -51,7 +81,7 @@ TEST(EventSemaphores, PostWakesAWaitingThreadAndBusySemaphoreStaysOpen) {
     ASSERT_EQ(DosCreateEventSem(nullptr, &args.hev, 0, FALSE), NO_ERROR);
     TID tid = RtBeginThread(WaitForPost, 16384, &args);
     ASSERT_NE(tid, TID(-1));
-    DosSleep(30);
+    ASSERT_TRUE(WaitUntilAsleep(args)) << "the thread never started to wait";
     EXPECT_EQ(args.rc.load(), -1);
     EXPECT_EQ(DosCloseEventSem(args.hev), ERROR_SEM_BUSY);
     ASSERT_EQ(DosPostEventSem(args.hev), NO_ERROR);

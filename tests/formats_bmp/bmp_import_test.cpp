@@ -1,6 +1,7 @@
 // IMPORTBITMAP on BMP files: plain 8-bit files have their rows read from the file straight into
 // the block, all others are read whole first. Either way the result must be ReadBMP's.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 #include "imagelib/formats/bmp.h"
 #include "imagelib/imagelib.h"
 #include "platform/cp/cp.h"
+#include "tests/common/scratch_dir.h"
 
 using namespace bmpfix;
 
@@ -35,11 +37,13 @@ Outcome FromReader(const Bytes& file) {
 }
 
 Outcome FromImport(const Bytes& file) {
-    char szPath[] = "/tmp/lumivane-bmp-import-XXXXXX";
-    const int fd = mkstemp(szPath);
+    const ScratchDir dir;
+    const std::string strPath = dir.File("t.bmp");
+    const int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(write(fd, file.data(), file.size()), (ssize_t)file.size());
     close(fd);
+    const char* szPath = strPath.c_str();
     PBITMAPDATAHEADER pbmd = nullptr;
     Outcome out;
     out.rc = IMPORTBITMAP(szPath, &pbmd, &out.idFormat);
@@ -49,7 +53,6 @@ Outcome FromImport(const Bytes& file) {
     } else {
         EXPECT_EQ(pbmd, nullptr);
     }
-    unlink(szPath);
     return out;
 }
 

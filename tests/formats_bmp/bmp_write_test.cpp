@@ -9,7 +9,8 @@
 #include "bmp_fixture.h"
 #include "imagelib/formats/formats.h"
 #include "platform/cp/cp.h"
-#include "tests/common/command_output.h"
+#include "tests/common/peers.h"
+#include "tests/common/scratch_dir.h"
 
 using namespace bmpfix;
 
@@ -61,13 +62,13 @@ struct WriterCase {
     const char* pszName;
     PFNWRITER pfnWriter;
     ULONG idFormat;
-    const char* pszPeers;   // programs that read this variant
+    std::initializer_list<Peer> peers;   // programs that read this variant
 };
 
 const WriterCase aWriters[] = {
-    {"OS/2 1.x", WriteOS2BMP1, FMT_OS2BMP1, "imagemagick pillow"},
-    {"OS/2 2.x", WriteOS2BMP2, FMT_OS2BMP2, "pillow"},
-    {"Windows 3.x", WriteWinBMP, FMT_WINBMP, "imagemagick pillow"},
+    {"OS/2 1.x", WriteOS2BMP1, FMT_OS2BMP1, {Peer::ImageMagick, Peer::Pillow}},
+    {"OS/2 2.x", WriteOS2BMP2, FMT_OS2BMP2, {Peer::Pillow}},
+    {"Windows 3.x", WriteWinBMP, FMT_WINBMP, {Peer::ImageMagick, Peer::Pillow}},
 };
 
 struct DepthCase {
@@ -161,51 +162,20 @@ TEST(BmpWrite, RoundTripThroughOurReader) {
     }
 }
 
-namespace {
-
-bool HavePeer(const std::string& strPeer) {
-    if (strPeer == "imagemagick") return access("/usr/bin/convert", X_OK) == 0;
-    return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
-}
-
-// What the peer decodes the file to, as top-down RGB bytes.
-Bytes PeerRgb(const std::string& strPeer, const std::string& strFile) {
-    const std::string strCommand =
-        strPeer == "imagemagick"
-            ? "/usr/bin/convert '" + strFile + "' -depth 8 rgb:- 2>/dev/null"
-            : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-              "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())\" '" + strFile + "' 2>/dev/null";
-    return CommandOutput(strCommand);
-}
-
-}  // namespace
-
 TEST(BmpWrite, RoundTripThroughOtherPrograms) {
-    char szDir[] = "/tmp/lumivane-bmp-XXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
-    int cCompared = 0;
+    const ScratchDir dir;
     for (const WriterCase& w : aWriters) {
         for (const DepthCase& d : Depths()) {
-            const std::string strFile = std::string(szDir) + "/t.bmp";
+            const std::string strFile = dir.File("t.bmp");
             const Bytes f = Write(w.pfnWriter, d.pic, d.ulColorMode);
             FILE* pf = std::fopen(strFile.c_str(), "wb");
             ASSERT_NE(pf, nullptr);
             std::fwrite(f.data(), 1, f.size(), pf);
             std::fclose(pf);
-            for (const std::string strPeer : {"imagemagick", "pillow"}) {
-                if (std::string(w.pszPeers).find(strPeer) == std::string::npos) continue;
-                if (!HavePeer(strPeer)) {
-                    std::printf("skipped %s: not installed\n", strPeer.c_str());
-                    continue;
-                }
-                EXPECT_EQ(PeerRgb(strPeer, strFile), TopDownRgb(d.pic)) << w.pszName << ", " << d.pszName << ", " << strPeer;
-                cCompared++;
-            }
-            std::remove(strFile.c_str());
+            for (Peer peer : w.peers)
+                EXPECT_EQ(PeerRgb(peer, strFile), TopDownRgb(d.pic)) << w.pszName << ", " << d.pszName << ", " << PeerName(peer);
         }
     }
-    rmdir(szDir);
-    if (cCompared == 0) GTEST_SKIP() << "neither ImageMagick nor Pillow is installed";
 }
 
 TEST(BmpWrite, OS2v1RefusesWhatItsFieldsCannotHold) {

@@ -6,6 +6,8 @@
 #include <string>
 #include "imagelib/formats/gif.h"
 #include "imagelib/imagelib.h"
+#include "tests/common/peers.h"
+#include "tests/common/scratch_dir.h"
 #include "tests/formats_gif/gif_fixture.h"
 
 namespace {
@@ -182,20 +184,9 @@ TEST(GifWrite, FilesReadBackToTheSamePixels) {
     }
 }
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(GifWrite, OtherProgramsReadTheSameColours) {
-    const std::string gif = std::string(GIF_TEST_TEMP) + "/written.gif";
-    const std::string rgb = std::string(GIF_TEST_TEMP) + "/written.rgb";
-    const std::string readers[] = {
-        std::string(GIF_TEST_PYTHON) + " -c \"import sys; from PIL import Image; "
-                                       "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGB').tobytes())\" " +
-            gif + " " + rgb,
-        std::string(GIF_TEST_CONVERT) + " " + gif + " -depth 8 rgb:" + rgb,
-    };
+    const ScratchDir dir;
+    const std::string gif = dir.File("written.gif");
     struct Case {
         ULONG cx, cy, n;
         bool fNoise;
@@ -205,11 +196,8 @@ TEST(GifWrite, OtherProgramsReadTheSameColours) {
         Written w(pic);
         ASSERT_EQ(w.rc, 0);
         std::ofstream(gif, std::ios::binary).write((const char*)w.pv, w.cb);
-        for (const std::string& reader : readers) {
-            std::remove(rgb.c_str());
-            ASSERT_EQ(std::system(reader.c_str()), 0) << reader;
-            EXPECT_TRUE(ReadAll(rgb) == pic.Rgb()) << reader << " on " << c.cx << "x" << c.cy;
-        }
+        for (Peer peer : {Peer::Pillow, Peer::ImageMagick})
+            EXPECT_TRUE(PeerRgb(peer, gif) == pic.Rgb()) << PeerName(peer) << " on " << c.cx << "x" << c.cy;
     }
 }
 

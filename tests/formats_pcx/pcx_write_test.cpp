@@ -3,7 +3,8 @@
 #include <string>
 #include "imagelib/formats/pcxcodec.h"
 #include "pcx_fixture.h"
-#include "tests/common/command_output.h"
+#include "tests/common/peers.h"
+#include "tests/common/scratch_dir.h"
 
 namespace {
 
@@ -191,35 +192,28 @@ TEST(PcxWriterSize, PicturesBeyondTheHeaderFieldsAreRefused) {
 
 // What our writer produces, another program reads to the same pixels. Pillow reads no 4-bit
 // single-plane files and ImageMagick shows 1-bit files inverted, so each depth has its reader.
-const char* const pszPillow = PCX_TEST_PYTHON
-    " -c \"import sys; from PIL import Image; "
-    "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGB').tobytes())\" ";
-const char* const pszImageMagick = PCX_TEST_CONVERT " pcx:- -depth 8 rgb:- < ";
-
-Bytes ReadWithOtherProgram(const char* pszCommand, const Bytes& file) {
-    std::string path = std::string(PCX_TEST_TEMP) + "/roundtrip-" + std::to_string(getpid()) + ".pcx";
+Bytes ReadWithOtherProgram(Peer peer, const Bytes& file) {
+    const ScratchDir dir;
+    const std::string path = dir.File("roundtrip.pcx");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return {};
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
-    std::string command = pszCommand + path;
-    Bytes rgb = CommandOutput(command);
-    std::remove(path.c_str());
-    return rgb;
+    return PeerRgb(peer, path);
 }
 
 TEST(PcxRoundTrip, AnotherProgramReadsWhatWeWrite) {
-    struct { const char* name; ULONG cColors, ulMode; std::vector<RGB2> palette; const char* pszReader; } cases[] = {
-        {"1 bit, white first", 2, MODE_MONO, {white, black}, pszPillow},
-        {"4 bits", 12, MODE_COLOR, Palette(12), pszImageMagick},
-        {"8 bits", 256, MODE_COLOR, Palette(256), pszPillow},
-        {"8 bits, ImageMagick", 200, MODE_COLOR, Palette(200), pszImageMagick}};
+    struct { const char* name; ULONG cColors, ulMode; std::vector<RGB2> palette; Peer reader; } cases[] = {
+        {"1 bit, white first", 2, MODE_MONO, {white, black}, Peer::Pillow},
+        {"4 bits", 12, MODE_COLOR, Palette(12), Peer::ImageMagick},
+        {"8 bits", 256, MODE_COLOR, Palette(256), Peer::Pillow},
+        {"8 bits, ImageMagick", 200, MODE_COLOR, Palette(200), Peer::ImageMagick}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Block b;
         MakeBlock(37, 9, c.palette, c.ulMode, [&](ULONG x, ULONG y) { return (x * x + 3 * y) % c.cColors; }, &b);
-        EXPECT_EQ(ReadWithOtherProgram(c.pszReader, Write(b.pbmd)), RgbOf(b.pbmd));
+        EXPECT_EQ(ReadWithOtherProgram(c.reader, Write(b.pbmd)), RgbOf(b.pbmd));
     }
 }
 

@@ -67,11 +67,11 @@ private:
         return *this;
     }
     void Put16(PBYTE pb, ULONG ul) const {
-        if (m_fBig) { pb[0] = (BYTE)(ul >> 8); pb[1] = (BYTE)ul; } else TiffPut16(pb, ul);
+        if (m_fBig) { pb[0] = (BYTE)(ul >> 8); pb[1] = (BYTE)ul; } else PutLE16(pb, ul);
     }
     void Put32(PBYTE pb, ULONG ul) const {
         if (m_fBig) { pb[0] = (BYTE)(ul >> 24); pb[1] = (BYTE)(ul >> 16); pb[2] = (BYTE)(ul >> 8); pb[3] = (BYTE)ul; }
-        else TiffPut32(pb, ul);
+        else PutLE32(pb, ul);
     }
     void PutEntry(Bytes& ab, ULONG ib, const ENTRY& e) const {
         Put16(&ab[ib], e.usTag);

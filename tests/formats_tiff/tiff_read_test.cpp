@@ -328,7 +328,7 @@ TEST(TiffRead, FirstDirectoryOnly) {
     TiffFile tf = GreyFile(2, 1, 8, Bytes{3, 4});
     Bytes ab = tf.Build();
     // Point the next-directory field at a directory that would be refused.
-    TiffPut32(&ab[ab.size() - 4], 0x7FFFFFFF);
+    PutLE32(&ab[ab.size() - 4], 0x7FFFFFFF);
     ReadResult r;
     Read(ab, r);
     ASSERT_EQ(r.rc, 0);
@@ -338,9 +338,9 @@ TEST(TiffRead, FirstDirectoryOnly) {
 Bytes EpsFile(const Bytes& abTiff, ULONG ulOffsetField) {
     Bytes ab(32, 0);
     ab[0] = 0xC5; ab[1] = 0xD0; ab[2] = 0xD3; ab[3] = 0xC6;
-    TiffPut32(&ab[4], 32);
-    TiffPut32(&ab[20], ulOffsetField);
-    TiffPut32(&ab[24], (ULONG)abTiff.size());
+    PutLE32(&ab[4], 32);
+    PutLE32(&ab[20], ulOffsetField);
+    PutLE32(&ab[24], (ULONG)abTiff.size());
     for (char ch : {'%', '!', 'P', 'S', '\n'}) ab.push_back((BYTE)ch);
     ab.insert(ab.end(), abTiff.begin(), abTiff.end());
     return ab;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 #include "tiff_fixture.h"
+#include "tests/common/peers.h"
+#include "tests/common/scratch_dir.h"
 
 using namespace tifftest;
 
@@ -52,10 +54,10 @@ Bytes Write(const Block& b) {
 // One directory entry of a written (little-endian) file.
 struct Entry { USHORT usType = 0; ULONG cValues = 0, ulField = 0; bool fFound = false; };
 Entry Find(const Bytes& ab, USHORT usTag) {
-    ULONG ulIFD = TiffGet32(&ab[4]);
-    for (ULONG i = 0, c = TiffGet16(&ab[ulIFD]); i < c; i++) {
+    ULONG ulIFD = GetLE32(&ab[4]);
+    for (ULONG i = 0, c = GetLE16(&ab[ulIFD]); i < c; i++) {
         const BYTE* pb = &ab[ulIFD + 2 + 12 * i];
-        if (TiffGet16(pb) == usTag) return {TiffGet16(pb + 2), TiffGet32(pb + 4), TiffGet32(pb + 8), true};
+        if (GetLE16(pb) == usTag) return {(USHORT)GetLE16(pb + 2), GetLE32(pb + 4), GetLE32(pb + 8), true};
     }
     return {};
 }
@@ -65,11 +67,11 @@ TEST(TiffWrite, LayoutOfManyStrips) {
     Bytes ab = Write(b);
     ASSERT_GT(ab.size(), 8u);
     EXPECT_EQ(Bytes(ab.begin(), ab.begin() + 4), (Bytes{'I', 'I', 42, 0}));
-    ULONG ulIFD = TiffGet32(&ab[4]);
+    ULONG ulIFD = GetLE32(&ab[4]);
     EXPECT_EQ(ulIFD % 2, 0u);
-    EXPECT_EQ(TiffGet16(&ab[ulIFD]), 11);
+    EXPECT_EQ(GetLE16(&ab[ulIFD]), 11);
     EXPECT_EQ(ab.size(), ulIFD + 2 + 12 * 11 + 4);
-    EXPECT_EQ(TiffGet32(&ab[ab.size() - 4]), 0u);
+    EXPECT_EQ(GetLE32(&ab[ab.size() - 4]), 0u);
     Entry eRows = Find(ab, 278), eOffsets = Find(ab, 273), eCounts = Find(ab, 279), eMap = Find(ab, 320);
     EXPECT_EQ(eRows.ulField, 8u);
     EXPECT_EQ(eOffsets.cValues, 125u);
@@ -81,17 +83,17 @@ TEST(TiffWrite, LayoutOfManyStrips) {
     // Strips follow one another at even lengths from after the colour map.
     ULONG ulNext = 8 + 6 * 125 + 1536;
     for (ULONG s = 0; s < 125; s++) {
-        EXPECT_EQ(TiffGet32(&ab[8 + 4 * s]), ulNext) << s;
-        ULONG cb = TiffGet16(&ab[8 + 500 + 2 * s]);
+        EXPECT_EQ(GetLE32(&ab[8 + 4 * s]), ulNext) << s;
+        ULONG cb = GetLE16(&ab[8 + 500 + 2 * s]);
         EXPECT_EQ(cb % 2, 0u);
         ulNext += cb;
     }
     EXPECT_EQ(ulNext, ulIFD);
     // The colour map holds each component times 257.
-    EXPECT_EQ(TiffGet16(&ab[eMap.ulField + 2 * 5]), 35 * 257);
-    EXPECT_EQ(TiffGet16(&ab[eMap.ulField + 2 * (256 + 5)]), 250 * 257);
-    EXPECT_EQ(TiffGet16(&ab[eMap.ulField + 2 * (512 + 5)]), 15 * 257);
-    EXPECT_EQ(TiffGet16(&ab[eMap.ulField + 2 * 255]), 0);   // entries past cclrUsed stay 0
+    EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * 5]), 35 * 257);
+    EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * (256 + 5)]), 250 * 257);
+    EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * (512 + 5)]), 15 * 257);
+    EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * 255]), 0);   // entries past cclrUsed stay 0
 }
 
 TEST(TiffWrite, LayoutOfOneAndTwoStrips) {
@@ -103,7 +105,7 @@ TEST(TiffWrite, LayoutOfOneAndTwoStrips) {
         EXPECT_EQ(eOffsets.ulField, 8u + 1536);
         EXPECT_EQ(Find(ab, 278).ulField, 50u);
         EXPECT_EQ(eCounts.cValues, 1u);
-        EXPECT_EQ(eCounts.ulField, TiffGet32(&ab[4]) - (8 + 1536));
+        EXPECT_EQ(eCounts.ulField, GetLE32(&ab[4]) - (8 + 1536));
     }
     {   // Two strips: the two 16-bit counts sit in the entry itself; the arrays stay at 8.
         Block b(4096, 3, 256);
@@ -114,11 +116,11 @@ TEST(TiffWrite, LayoutOfOneAndTwoStrips) {
         ASSERT_EQ(eCounts.cValues, 2u);
         ASSERT_EQ(eCounts.usType, TIFF_SHORT);
         ULONG cb0 = eCounts.ulField & 0xFFFF, cb1 = eCounts.ulField >> 16;
-        EXPECT_EQ(cb0, TiffGet16(&ab[16]));
-        EXPECT_EQ(cb1, TiffGet16(&ab[18]));
-        EXPECT_EQ(TiffGet32(&ab[8]), 20u + 1536);
-        EXPECT_EQ(TiffGet32(&ab[12]), 20u + 1536 + cb0);
-        EXPECT_EQ(TiffGet32(&ab[4]), 20u + 1536 + cb0 + cb1);
+        EXPECT_EQ(cb0, GetLE16(&ab[16]));
+        EXPECT_EQ(cb1, GetLE16(&ab[18]));
+        EXPECT_EQ(GetLE32(&ab[8]), 20u + 1536);
+        EXPECT_EQ(GetLE32(&ab[12]), 20u + 1536 + cb0);
+        EXPECT_EQ(GetLE32(&ab[4]), 20u + 1536 + cb0 + cb1);
     }
 }
 
@@ -129,7 +131,7 @@ TEST(TiffWrite, StripsTooLongForSixteenBitsGetLongCounts) {
     ASSERT_EQ(eCounts.usType, TIFF_LONG);
     ASSERT_EQ(eCounts.cValues, 3u);
     EXPECT_EQ(eCounts.ulField, 8u + 12);
-    EXPECT_GT(TiffGet32(&ab[20]), 0xFFFFu);
+    EXPECT_GT(GetLE32(&ab[20]), 0xFFFFu);
     ReadResult r;
     Read(ab, r);
     ASSERT_EQ(r.rc, 0);
@@ -150,7 +152,7 @@ TEST(TiffWrite, DepthFollowsTheColourMode) {
         Bytes ab = Write(b);
         EXPECT_EQ(Find(ab, 258).ulField, c.cBits);
         EXPECT_EQ(Find(ab, 262).ulField, c.ulPhotometric);
-        EXPECT_EQ(TiffGet16(&ab[TiffGet32(&ab[4])]), c.cEntries);
+        EXPECT_EQ(GetLE16(&ab[GetLE32(&ab[4])]), c.cEntries);
         EXPECT_EQ(Find(ab, 320).fFound, c.cEntries == 11);
         ReadResult r;
         Read(ab, r);
@@ -200,8 +202,7 @@ std::string RunCommand(const std::string& strCommand) {
 }
 
 TEST(TiffWrite, OtherProgramsReadTheSamePixels) {
-    std::filesystem::path dir = std::filesystem::path(LUMIVANE_TEST_TMP);
-    std::filesystem::create_directories(dir);
+    const ScratchDir dir;
     struct { ULONG cx, cy, cColors, ulMode; } aCases[] = {
         {301, 77, 2, MODE_MONO}, {33, 500, 16, MODE_COLOR16}, {1000, 40, 256, MODE_COLOR},
         {4096, 4, 256, MODE_COLOR}, {257, 1, 100, MODE_COLOR},
@@ -214,17 +215,13 @@ TEST(TiffWrite, OtherProgramsReadTheSamePixels) {
         }
         Bytes ab = Write(b);
         std::string strName = std::to_string(c.cx) + "x" + std::to_string(c.cy);
-        std::filesystem::path tif = dir / (strName + ".tif"), rgb = dir / (strName + ".rgb");
+        const std::string tif = dir.File(strName + ".tif");
         std::ofstream(tif, std::ios::binary).write(reinterpret_cast<const char*>(ab.data()), (std::streamsize)ab.size());
-        std::string strInfo = RunCommand("/usr/bin/tiffinfo -D '" + tif.string() + "'");
+        std::string strInfo = RunCommand("/usr/bin/tiffinfo -D '" + tif + "'");
         EXPECT_EQ(strInfo.find("arning"), std::string::npos) << strInfo;
         EXPECT_EQ(strInfo.find("rror"), std::string::npos) << strInfo;
         EXPECT_NE(strInfo.find("PackBits"), std::string::npos) << strInfo;
-        std::filesystem::remove(rgb);
-        std::string strConvert = RunCommand("/usr/bin/convert '" + tif.string() + "' -depth 8 'rgb:" + rgb.string() + "'");
-        std::ifstream in(rgb, std::ios::binary);
-        Bytes abRgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(abRgb == b.Rgb()) << strName << ": " << strConvert;
+        EXPECT_TRUE(PeerRgb(Peer::ImageMagick, tif) == b.Rgb()) << strName;
     }
 }
 

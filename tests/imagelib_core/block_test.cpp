@@ -40,19 +40,22 @@ TEST(BlockLayout, HeaderGapIsDecommittedAndPixelsCommitted) {
     EXPECT_NE(0u, fl & PAG_WRITE);
 }
 
-TEST(BlockSize, SizesOutside32BitsAreRefusedBeforeAllocating) {
+// At most BITMAP_MAX_PIXELS (2^28) pixels, whatever the shape.
+TEST(BlockSize, SizesBeyondTheLimitAreRefusedBeforeAllocating) {
     struct Case { ULONG cx, cy; bool fFits; };
     const Case cases[] = {
         {0, 1, false},
         {1, 0, false},
-        {0xFFFFFFFFu, 1, false},          // the stride itself wraps in 32 bits
-        {0xFFFFFFFDu, 1, false},
-        {0x40000000u, 4, false},          // stride x cy is exactly 2^32
-        {65536, 65535, false},            // cbImage fits, 65536 + cbImage is 2^32
-        {4, 0x3FFFC000u, false},
-        {4, 0x3FFFBFFFu, true},           // the largest that fits: cbSize 0xFFFFFFFC
-        {65536, 65534, true},
-        {0xFFFEFFFCu, 1, true},
+        {0xFFFFFFFFu, 1, false},
+        {65536, 65535, false},            // once within 32 bits, now far over the limit
+        {16385, 16384, false},
+        {16384, 16385, false},
+        {0x10000001u, 1, false},
+        {1, 0x10000001u, false},
+        {16384, 16384, true},
+        {0x10000000u, 1, true},
+        {1, 0x10000000u, true},           // the worst stride: 4 bytes a pixel
+        {4096, 65536, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.fFits, BlockSizeFits(c.cx, c.cy)) << c.cx << " x " << c.cy;

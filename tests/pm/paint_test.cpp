@@ -2,6 +2,11 @@
 // repaints only the uncovered strip, WinUpdateWindow paints only what is pending.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include "support.h"
 
 using namespace pmtest;
@@ -118,4 +123,66 @@ TEST_F(Painting, UpdateWindowPaintsOnlyWhatIsPending) {
     WinUpdateWindow(client);
     Pump(30);
     EXPECT_EQ(paints, 1) << "nothing was pending";
+}
+
+namespace {
+// Reads a true-colour bitmap back as 8 bits on the calling thread: its table and indices.
+struct EightBits {
+    std::vector<RGB2> table = std::vector<RGB2>(256);
+    std::vector<BYTE> bits;
+    LONG scans = 0;
+};
+EightBits ReadEightBits(LONG cx, LONG cy, const std::function<ULONG(LONG, LONG)>& colourAt) {
+    Memory m;
+    HBITMAP hbm = SolidBitmap(m.ps, cx, cy, CLR_BLACK);
+    GpiSetBitmap(m.ps, hbm);
+    GpiCreateLogColorTable(m.ps, 0, LCOLF_RGB, 0, 0, nullptr);
+    for (LONG y = 0; y < cy; ++y)
+        for (LONG x = 0; x < cx; ++x) {
+            RECTL pel{x, y, x + 1, y + 1};
+            WinFillRect(m.ps, &pel, static_cast<LONG>(colourAt(x, y)));
+        }
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER2) + 256 * sizeof(RGB2));
+    auto* pbmi = reinterpret_cast<PBITMAPINFO2>(info.data());
+    pbmi->hdr.cbFix = sizeof(BITMAPINFOHEADER2);
+    pbmi->hdr.cx = static_cast<ULONG>(cx);
+    pbmi->hdr.cy = static_cast<ULONG>(cy);
+    pbmi->hdr.cPlanes = 1;
+    pbmi->hdr.cBitCount = 8;
+    EightBits out;
+    out.bits.resize(static_cast<size_t>((cx + 3) / 4 * 4 * cy));
+    out.scans = GpiQueryBitmapBits(m.ps, 0, cy, out.bits.data(), pbmi);
+    memcpy(out.table.data(), info.data() + sizeof(BITMAPINFOHEADER2), 256 * sizeof(RGB2));
+    GpiSetBitmap(m.ps, 0);
+    GpiDeleteBitmap(hbm);
+    return out;
+}
+
+ULONG ColourOf(const RGB2& c) { return (static_cast<ULONG>(c.bRed) << 16) | (c.bGreen << 8) | c.bBlue; }
+}  // namespace
+
+// A true-colour bitmap read as 8 bits on a worker thread: a picture of few colours keeps them
+// exactly; one of more colours takes the nearest of the first 256.
+TEST(QueryBits, TrueColourToEightBitsOnAWorkerThread) {
+    EightBits few, many;
+    std::thread worker([&] {
+        few = ReadEightBits(20, 10, [](LONG x, LONG y) { return (x + y) % 3 == 0 ? 0xFF0000u : (x % 2 ? 0x00FF00u : 0x0000FFu); });
+        many = ReadEightBits(300, 2, [](LONG x, LONG y) { return y == 0 ? static_cast<ULONG>(x) << 8 : (static_cast<ULONG>(x % 256) << 8) | 3; });   // more than 256 colours
+    });
+    worker.join();
+    ASSERT_EQ(few.scans, 10);
+    for (LONG y = 0; y < 10; ++y)
+        for (LONG x = 0; x < 20; ++x) {
+            ULONG want = (x + y) % 3 == 0 ? 0xFF0000u : (x % 2 ? 0x00FF00u : 0x0000FFu);
+            ASSERT_EQ(ColourOf(few.table[few.bits[static_cast<size_t>(y * 20 + x)]]), want) << x << "," << y;
+        }
+    ASSERT_EQ(many.scans, 2);
+    // The first 256 colours of the top row (the second scan) make the table; the others map to
+    // near neighbours.
+    const size_t top = 300;
+    for (LONG x = 0; x < 256; ++x) EXPECT_EQ(ColourOf(many.table[many.bits[top + static_cast<size_t>(x)]]), (static_cast<ULONG>(x) << 8) | 3);
+    for (LONG x = 0; x < 300; ++x) {
+        ULONG got = ColourOf(many.table[many.bits[static_cast<size_t>(x)]]);
+        EXPECT_LE(std::abs(static_cast<int>((got >> 8) & 0xFF) - static_cast<int>(x % 256)), 4) << x;
+    }
 }

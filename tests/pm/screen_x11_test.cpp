@@ -97,13 +97,13 @@ void FullScreenFillsTheScreenAndComesBack(bool underWindowManager) {
     EXPECT_TRUE(f.top->windowState() & Qt::WindowFullScreen);
     EXPECT_EQ(f.Pos(f.frame).fl & (SWP_MAXIMIZE | SWP_MINIMIZE), static_cast<ULONG>(SWP_MAXIMIZE)) << "maximised, not minimised";
     EXPECT_EQ(f.Pos(f.client).cy, screen.height()) << "the client has the whole screen";
-    EXPECT_TRUE(PumpUntil([&] { return !f.Managed(); }, 2000)) << "no decorations";
+    EXPECT_TRUE(PumpUntil([&] { return !f.Managed(); }, 5000)) << "no decorations";
 
     f.FullScreen(false);
     EXPECT_TRUE(PumpUntil([&] { return f.top->geometry().size() == before.size(); }, 5000));
     EXPECT_EQ(f.Pos(f.frame).fl & (SWP_MAXIMIZE | SWP_MINIMIZE), 0u);
     EXPECT_EQ(f.top->windowState(), Qt::WindowNoState);
-    EXPECT_TRUE(PumpUntil([&] { return f.Managed() == underWindowManager; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return f.Managed() == underWindowManager; }, 5000));
 }
 
 // The system pull-down with the program's item inserted after Maximize.

@@ -16,35 +16,11 @@
 #include "../formats_bmp/bmp_fixture.h"
 #include "imagelib/formats/registry.h"
 #include "platform/cp/cp.h"
+#include "tests/common/scratch_dir.h"
 
 using namespace bmpfix;
 
 namespace {
-
-// A scratch folder for the test's files, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char sz[] = "/tmp/lumivane-registry-XXXXXX";
-        strPath_ = mkdtemp(sz);
-    }
-    ~ScratchDir() {
-        for (const std::string& str : Names()) std::remove((strPath_ + "/" + str).c_str());
-        rmdir(strPath_.c_str());
-    }
-    std::string File(const char* psz) const { return strPath_ + "/" + psz; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        DIR* pdir = opendir(strPath_.c_str());
-        while (dirent* pde = pdir ? readdir(pdir) : nullptr)
-            if (pde->d_name[0] != '.') names.push_back(pde->d_name);
-        if (pdir) closedir(pdir);
-        return names;
-    }
-
-private:
-    std::string strPath_;
-};
 
 void WriteBytes(const std::string& strFile, const Bytes& bytes) {
     std::ofstream out(strFile, std::ios::binary);
@@ -192,15 +168,18 @@ TEST(Registry, ExportWritesTheFileWithItsTypeAttribute) {
     ScratchDir dir;
     const std::string strFile = dir.File("out.bmp");
     WriteBytes(strFile, Bytes(100, 'o'));   // an older file is replaced
-    PBITMAPDATAHEADER pbmd = BlockOf(Pattern(5, 3, 16), MODE_COLOR);
+    // 16 colours go through the writer's file image; 200 colours (8 bits) straight from the block.
+    for (ULONG cColors : {16u, 200u})
     for (ULONG idFormat : {FMT_OS2BMP1, FMT_OS2BMP2, FMT_WINBMP}) {
-        SCOPED_TRACE(idFormat);
+        SCOPED_TRACE(testing::Message() << "format " << idFormat << ", " << cColors << " colours");
+        PBITMAPDATAHEADER pbmd = BlockOf(Pattern(5, 3, cColors), MODE_COLOR);
         ASSERT_EQ(EXPORTBITMAP(pbmd, idFormat, strFile.c_str()), 0);
         PVOID pv = nullptr;
         ULONG cb = 0;
         ASSERT_EQ(BuildFileImage(pbmd, idFormat, &pv, &cb), 0);
         EXPECT_EQ(ReadBytes(strFile), Bytes(static_cast<PBYTE>(pv), static_cast<PBYTE>(pv) + cb));
         DosFreeMem(pv);
+        DosFreeMem(pbmd);
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.bmp"}) << "no temporary file stays behind";
         if (!FileSystemHasUserAttributes(strFile)) {
             std::printf("attribute not checked: %s has no user attributes\n", strFile.c_str());
@@ -212,7 +191,6 @@ TEST(Registry, ExportWritesTheFileWithItsTypeAttribute) {
         // The value as the list carries it: EAT_ASCII, its length, "Bitmap" without a zero.
         EXPECT_EQ(std::string(ab, (size_t)cb2), std::string("\xFD\xFF\x06\x00" "Bitmap", 10));
     }
-    DosFreeMem(pbmd);
 }
 
 TEST(Registry, ExportReplacesTheFileAsTheUserKnowsIt) {

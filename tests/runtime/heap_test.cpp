@@ -55,6 +55,18 @@ TEST_F(TaggedHeapDeathTest, ForeignPointerIsReported) {
     EXPECT_DEATH(RtFree(achNotHeap + 32, "caller.cpp", 7), "not from this heap, file caller.cpp, line 7");
 }
 
+// The heap never hands out null: callers rely on that and do not check.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kExhausted = "";   // the sanitizer's allocator stops the program first
+#else
+constexpr const char* kExhausted = "out of memory, file huge.cpp, line 5";
+#endif
+
+TEST_F(TaggedHeapDeathTest, ExhaustionEndsTheProgramInsteadOfReturningNull) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(RtAlloc(SIZE_MAX / 4, "huge.cpp", 5), kExhausted);
+}
+
 TEST_F(TaggedHeapDeathTest, AssertionReportsExpressionFileAndLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     int cLocks = 0;

@@ -70,7 +70,7 @@ bool ParseCrop(const std::string& strValue, Operation& op, std::string& strError
                        "bottom left corner, right and top exclusive";
             return false;
         }
-        psz = pszComma + 1;
+        if (pszComma != nullptr) psz = pszComma + 1;   // the last field has no comma after it
     }
     if (op.alRect[2] <= op.alRect[0] || op.alRect[3] <= op.alRect[1]) {
         strError = "--crop " + strValue + ": RIGHT must be greater than LEFT and TOP greater than BOTTOM";
