@@ -2,30 +2,21 @@
 // is there and sound, otherwise the system bitmap through UNLOADBITMAP (true-colour pictures
 // are reduced to a palette there). Reading on the worker keeps the window answering while
 // another program takes its time to hand its picture over, or a big picture is reduced.
+#include "app/clipboard.h"
 #include "app/workers_internal.h"
 #include "platform/cp/cp.h"
 
+#ifndef BITMAP_MAX_PIXELS
+#define BITMAP_MAX_PIXELS (1ull << 28)   // the library's picture limit
+#endif
+
 namespace {
-
-constexpr ULONG kMaxSide = 32767;
-
-// The private format comes from any process: its sizes are checked against each other and
-// against the bytes really there before anything reads the pixels.
-bool IsSoundBlock(const BYTE* pb, ULONG cb) {
-    if (pb == nullptr || cb < BITMAPDATA_HEADER_SIZE) return false;
-    const auto* pbmd = reinterpret_cast<const BITMAPDATAHEADER*>(pb);
-    const BITMAPINFOHEADER2& h = pbmd->bmp2;
-    if (h.cx == 0 || h.cy == 0 || h.cx > kMaxSide || h.cy > kMaxSide) return false;
-    if (h.cBitCount != 8 || h.cPlanes != 1 || h.cclrUsed < 1 || h.cclrUsed > 256) return false;
-    const uint64_t cbImage = (((uint64_t)h.cx + 3) & ~uint64_t{3}) * h.cy;
-    return h.cbImage == cbImage && pbmd->cbSize == BITMAPDATA_HEADER_SIZE + cbImage && cb >= pbmd->cbSize;
-}
 
 // The clipboard's picture as a new block; -1 when it holds none.
 LONG ReadOpenClipboard(HAB hab, ULONG ulPrivateFormat, PBITMAPDATAHEADER* ppbmd) {
     ULONG cb = 0;
     auto* pb = reinterpret_cast<const BYTE*>(WinQueryClipbrdData(hab, ulPrivateFormat));
-    if (pb && PmQueryClipbrdDataLength(hab, ulPrivateFormat, &cb) && IsSoundBlock(pb, cb)) {
+    if (pb && PmQueryClipbrdDataLength(hab, ulPrivateFormat, &cb) && ClipboardBlockValid(pb, cb)) {
         LONG rc = DUPLICATEBITMAP(const_cast<PBITMAPDATAHEADER>(reinterpret_cast<const BITMAPDATAHEADER*>(pb)), ppbmd);
         if (rc == 0) (*ppbmd)->ulColorMode = DETERMINEPALETTE(*ppbmd);   // not taken on trust either
         return rc;
@@ -35,6 +26,22 @@ LONG ReadOpenClipboard(HAB hab, ULONG ulPrivateFormat, PBITMAPDATAHEADER* ppbmd)
 }
 
 }  // namespace
+
+// The private format comes from any process: every header field the library and the master
+// registry rely on is checked, and the sizes against each other and against the bytes really
+// there, before anything reads the pixels.
+BOOL ClipboardBlockValid(const BYTE* pb, ULONG cb) {
+    if (pb == nullptr || cb < BITMAPDATA_HEADER_SIZE) return FALSE;
+    const auto* pbmd = reinterpret_cast<const BITMAPDATAHEADER*>(pb);
+    const BITMAPINFOHEADER2& h = pbmd->bmp2;
+    if (h.cbFix != sizeof(BITMAPINFOHEADER2) || h.cx == 0 || h.cy == 0 || h.cPlanes != 1 || h.cBitCount != 8 ||
+        h.ulCompression != BCA_UNCOMP || h.cclrUsed == 0 || h.cclrUsed > 256 || h.cclrImportant != 0 ||
+        h.usRecording != BRA_BOTTOMUP || h.ulColorEncoding != BCE_RGB)
+        return FALSE;
+    const uint64_t cbImage = (((uint64_t)h.cx + 3) & ~uint64_t{3}) * h.cy;
+    return uint64_t{h.cx} * h.cy <= BITMAP_MAX_PIXELS && h.cbImage == cbImage &&
+           pbmd->cbSize == BITMAPDATA_HEADER_SIZE + cbImage && cb >= pbmd->cbSize;
+}
 
 void ReadClipboard(HAB hab, PREQUEST preq) {
     if (!WinOpenClipbrd(hab)) {

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -182,18 +181,10 @@ bool ReadOwnContents(const std::string& type, std::string* bytes) {
     return found;
 }
 
-// Another program's contents. On the interface thread the window keeps painting while the
-// owner is asked; input waits, so that no command runs in the middle of this one.
+// Another program's contents: the window keeps painting while the owner is asked.
 SelectionRead ReadForeignContents(const std::string& type, std::string* bytes) {
-    if (!OnInterfaceThread()) return ReadForeignSelection(type, bytes, kReadTimeoutMs);
-    std::atomic<bool> done{false};
     SelectionRead result = SelectionRead::Failed;
-    std::thread reader([&] {
-        result = ReadForeignSelection(type, bytes, kReadTimeoutMs);
-        done = true;
-    });
-    while (!done) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    reader.join();
+    RunBeside([&] { result = ReadForeignSelection(type, bytes, kReadTimeoutMs); });
     return result;
 }
 
@@ -311,7 +302,8 @@ bool SetPicture(HBITMAP hbm) {
 bool SetObject(PVOID pv, ULONG fmt) {
     std::string mime = MimeTypeOfFormat(fmt);
     ULONG cb = 0, fl = 0;
-    if (mime.empty() || pv == nullptr || DosQueryMem(pv, &cb, &fl) != 0 || !(fl & PAG_COMMIT) || !(fl & PAG_READ)) {
+    if (mime.empty() || pv == nullptr || DosQueryMem(pv, &cb, &fl) != 0 || !(fl & PAG_COMMIT) ||
+        !(fl & (PAG_READ | PAG_WRITE))) {
         SetError(PMERR_INVALID_PARAMETERS);
         return false;
     }

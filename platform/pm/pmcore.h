@@ -213,6 +213,10 @@ MRESULT DeliverAndWait(const std::shared_ptr<Queue>& target, SentCall& call);
 // Runs fn on the interface thread and waits for it, as a sent message would be.
 void RunOnInterfaceThread(const std::function<void()>& fn);
 
+// Runs fn on a thread of its own; on the interface thread the windows keep painting and the
+// messages keep running meanwhile, input waits.
+void RunBeside(const std::function<void()>& fn);
+
 // ---- Clipboard --------------------------------------------------------------------------
 void StartClipboardWatch();   // on the interface thread, once its queue exists
 

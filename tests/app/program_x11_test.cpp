@@ -110,6 +110,19 @@ TEST_F(ProgramTest, CtrlCCopiesForOtherProgramsAndCtrlVPastesBack) {
     ExpectClosesCleanly();
 }
 
+TEST_F(ProgramTest, FileNewMakesAnUntitledPictureOfTheDialogsSize) {
+    ASSERT_TRUE(program.Start({}));
+    program.Keys("alt+f n");   // File, New: 640 x 480 in colour 0 (white) by default
+    ASSERT_TRUE(program.WaitForWindow("File new"));
+    program.Keys("Return");
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - (Untitled)"));
+    Picture white;
+    white.cx = white.cy = 100;
+    white.rgb.assign(100 * 100 * 3, 255);
+    EXPECT_TRUE(program.WaitUntilShowing(white));
+    ExpectClosesCleanly();
+}
+
 TEST_F(ProgramTest, MirrorThenUndoGivesBackThePixels) {
     Picture original, mirrored;
     ASSERT_TRUE(ReadPicture(kHopper, &original));

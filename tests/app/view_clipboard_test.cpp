@@ -23,6 +23,7 @@ TEST(PictureRect, WindowPelsToPicturePixels) {
         {100, 40, 24, {0, 0, 626, 458}, {0, 0, 64, 64}, {40, 24, 104, 88}},         // scrolled
         {50, 0, 0, {0, 0, 400, 300}, {100, 50, 116, 66}, {200, 100, 232, 132}},     // 16 pels at 50 %: 32
         {33, 0, 0, {0, 0, 400, 300}, {0, 0, 64, 64}, {0, 0, 194, 194}},             // 64 pels at 33 %: 194
+        {200, 30, 8, {10, 20, 0, 0}, {20, 22, 84, 86}, {20, 5, 52, 37}},            // halves rounded up
     };
     for (const Case& c : cases) {
         WINDATA w{};
@@ -116,6 +117,11 @@ TEST(ClipboardRead, ForgedPrivateFormatFallsBackToTheSystemBitmap) {
         {"no colours", 0, [](PBITMAPDATAHEADER p) { p->bmp2.cclrUsed = 0; }},
         {"300 colours", 0, [](PBITMAPDATAHEADER p) { p->bmp2.cclrUsed = 300; }},
         {"4 bits a pel", 0, [](PBITMAPDATAHEADER p) { p->bmp2.cBitCount = 4; }},
+        // fields the master registry insists on: a block with them wrong would stop the program
+        {"header size", 0, [](PBITMAPDATAHEADER p) { p->bmp2.cbFix = 40; }},
+        {"compressed", 0, [](PBITMAPDATAHEADER p) { p->bmp2.ulCompression = 1; }},
+        {"top-down rows", 0, [](PBITMAPDATAHEADER p) { p->bmp2.usRecording = 1; }},
+        {"important colours", 0, [](PBITMAPDATAHEADER p) { p->bmp2.cclrImportant = 2; }},
     };
     PBITMAPDATAHEADER pbmdOwn = MakeBlock(64, 48, {0xFF0000, 0x0000FF}, [](ULONG x, ULONG) { return (BYTE)(x & 1); });
     PBITMAPDATAHEADER pbmdOther = MakeBlock(5, 3, {0x00FF00, 0x808080}, [](ULONG x, ULONG) { return (BYTE)(x % 2); });
