@@ -34,11 +34,13 @@ TRACKINFO TrackInfo(const WINDATA* pw) {
 }  // namespace
 
 RECTL PictureRectOf(const WINDATA* pw, const RECTL& rcl) {
-    const LONG z = pw->lZoom, h = z / 2;
-    const LONG x = ((rcl.xLeft + pw->xScroll - pw->rclPicture.xLeft) * 100 + h) / z;
-    const LONG y = ((rcl.yBottom + pw->yScroll - pw->rclPicture.yBottom) * 100 + h) / z;
-    const LONG cx = ((rcl.xRight - rcl.xLeft) * 100 + h) / z;
-    const LONG cy = ((rcl.yTop - rcl.yBottom) * 100 + h) / z;
+    // Pels times the ratio are hundredths of device pixels; the zoom is picture pixels per
+    // hundred device pixels.
+    const LONG z = pw->lZoom, h = z / 2, r = RatioOf(pw);
+    const LONG x = ((rcl.xLeft + pw->xScroll - pw->rclPicture.xLeft) * r + h) / z;
+    const LONG y = ((rcl.yBottom + pw->yScroll - pw->rclPicture.yBottom) * r + h) / z;
+    const LONG cx = ((rcl.xRight - rcl.xLeft) * r + h) / z;
+    const LONG cy = ((rcl.yTop - rcl.yBottom) * r + h) / z;
     return RECTL{x, y, x + cx, y + cy};
 }
 

@@ -84,7 +84,8 @@ struct WINDATA {
     PREQUEST preqDisplay;         // display request under way
     LONG lBackColor, lBackPattern;
     LONG cxClient, cyClient;
-    LONG cxScaled, cyScaled;      // picture size at the current zoom
+    LONG cxScaled, cyScaled;      // picture size at the current zoom, in window pels
+    LONG lRatio;                  // device pixels per 100 window pels (100, 150, 200); 0 as 100
     BOOL fLogo;
     BOOL fDither;
     BOOL fFullScreen;

@@ -16,6 +16,12 @@ LONG ZoomStepFor(LONG z) {
     return lZoom;
 }
 
+// The window's screen ratio in hundredths; 100 when the layer cannot tell.
+LONG QueryRatio(HWND hwnd) {
+    const LONG lRatio = PmQueryDevicePixelRatio(hwnd);
+    return lRatio > 0 ? lRatio : 100;
+}
+
 // The logo scaled by the largest whole factor that keeps it within 7/8 of the client, made in
 // the device's format and centred.
 void BuildLogo(PWINDATA pw) {
@@ -126,12 +132,13 @@ MRESULT ViewZoom(HWND hwnd, PWINDATA pw) {
     if (!PictureOpen(pw)) return 0;
     PBITMAPDATAHEADER pbmd = CurrentBlock(pw);
     const LONG bw = (LONG)pbmd->bmp2.cx, bh = (LONG)pbmd->bmp2.cy;
+    pw->lRatio = QueryRatio(hwnd);
     LONG lZoom = 100;
     if (pw->fScale && pw->cxClient > 0 && pw->cyClient > 0)
-        lZoom = ZoomStepFor(std::min(pw->cxClient * 100 / bw, pw->cyClient * 100 / bh));
-    // A tiny picture at a small zoom keeps at least one pel each way.
-    pw->cxScaled = std::max<LONG>(1, bw * lZoom / 100);
-    pw->cyScaled = std::max<LONG>(1, bh * lZoom / 100);
+        lZoom = ZoomStepFor(std::min(DevicePixelsOf(pw, pw->cxClient) * 100 / bw, DevicePixelsOf(pw, pw->cyClient) * 100 / bh));
+    // At least one pel each way.
+    pw->cxScaled = std::max<LONG>(1, PelsOf(pw, ZoomedPixels(bw, lZoom)));
+    pw->cyScaled = std::max<LONG>(1, PelsOf(pw, ZoomedPixels(bh, lZoom)));
     if (lZoom != pw->lZoom) {
         pw->lZoom = lZoom;
         WinSendMsg(hwnd, UM_STATUS, 0, 0);

@@ -5,6 +5,9 @@
 #pragma once
 #include "app/mainwnd.h"
 
+// The window's device pixels per 100 pels, as the view last found it.
+inline LONG RatioOf(const WINDATA* pw) { return pw->lRatio > 0 ? pw->lRatio : 100; }
+
 // WM_CREATE: the window and memory device contexts and their presentation spaces, the
 // palette capability (enables Realize palette), the picture region; both scroll bars disabled.
 BOOL ViewCreate(HWND hwnd, PWINDATA pw);

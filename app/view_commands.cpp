@@ -43,7 +43,7 @@ void ScaleToWindow(PWINDATA pw) {
         SetScrollBarsParent(pw, HWND_OBJECT);
     } else {
         pw->xScroll = 0;
-        pw->yScroll = std::max<LONG>(0, (LONG)CurrentBlock(pw)->bmp2.cy - pw->cyClient);
+        pw->yScroll = std::max<LONG>(0, PelsOf(pw, (LONG)CurrentBlock(pw)->bmp2.cy) - pw->cyClient);
         SetScrollBarsParent(pw, pw->hwndFrame);
     }
     WinSendMsg(pw->hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_VERTSCROLL | FCF_HORZSCROLL), 0);

@@ -4,6 +4,13 @@
 
 #include "app/view.h"
 
+// Zoom 100 is one picture pixel per device pixel; window coordinates are in pels, and a pel
+// covers ratio / 100 device pixels on each side.
+inline LONG PelsOf(const WINDATA* pw, LONG lDevice) { return lDevice * 100 / RatioOf(pw); }
+inline LONG DevicePixelsOf(const WINDATA* pw, LONG lPels) { return lPels * RatioOf(pw) / 100; }
+// A picture length at a zoom, in device pixels: a tiny picture at a small zoom keeps one.
+inline LONG ZoomedPixels(LONG lPixels, LONG lZoom) { return std::max<LONG>(1, lPixels * lZoom / 100); }
+
 // Places rclPicture (and hrgnPicture) for the scaled size: centred when smaller than the
 // client, filling it when larger.
 void PlacePicture(PWINDATA pw);

@@ -14,7 +14,8 @@ void DeletePalette(PWINDATA pw) {
 }
 
 // The picture's part of the update area, copied from the display bitmap at the scroll
-// offsets: only the visible rectangle is transferred, never the whole picture.
+// offsets: only the visible rectangle is transferred, never the whole picture. The picture's
+// bitmap is in device pixels, stretched into pels; the logo's is in pels.
 void PaintPicture(PWINDATA pw, HPS hps, HRGN hrgnInside) {
     RECTL box;
     GpiQueryRegionBox(hps, hrgnInside, &box);
@@ -22,13 +23,16 @@ void PaintPicture(PWINDATA pw, HPS hps, HRGN hrgnInside) {
         WinFillRect(hps, &box, CLR_WHITE);   // the bitmap is being built
         return;
     }
-    const LONG xOffset = pw->fLogo ? 0 : pw->xScroll, yOffset = pw->fLogo ? 0 : pw->yScroll;
-    POINTL aptl[3] = {
+    const LONG xOffset = (pw->fLogo ? 0 : pw->xScroll) - pw->rclPicture.xLeft;
+    const LONG yOffset = (pw->fLogo ? 0 : pw->yScroll) - pw->rclPicture.yBottom;
+    auto source = [pw](LONG lPels) { return pw->fLogo ? lPels : DevicePixelsOf(pw, lPels); };
+    POINTL aptl[4] = {
         {box.xLeft, box.yBottom},
         {box.xRight, box.yTop},
-        {xOffset + box.xLeft - pw->rclPicture.xLeft, yOffset + box.yBottom - pw->rclPicture.yBottom},
+        {source(xOffset + box.xLeft), source(yOffset + box.yBottom)},
+        {source(xOffset + box.xRight), source(yOffset + box.yTop)},
     };
-    GpiBitBlt(hps, pw->hpsMemory, 3, aptl, ROP_SRCCOPY, BBO_IGNORE);
+    GpiBitBlt(hps, pw->hpsMemory, 4, aptl, ROP_SRCCOPY, BBO_IGNORE);
 }
 
 void Install(HWND hwnd, PWINDATA pw, PREQUEST preq) {
@@ -73,7 +77,8 @@ MRESULT ViewDisplay(HWND hwnd, PWINDATA pw) {
     if (!PictureOpen(pw)) return 0;
     const ULONG id = pw->aidLevel[pw->cEdits];
     PBITMAPDATAHEADER pbmd = MasterLock(pw, id);
-    PREQUEST preq = NewDisplayRequest(id, pbmd, pw->iConvert, pw->fPaletteDevice && pw->fRealize, pw->cxScaled, pw->cyScaled);
+    PREQUEST preq = NewDisplayRequest(id, pbmd, pw->iConvert, pw->fPaletteDevice && pw->fRealize,
+                                      ZoomedPixels((LONG)pbmd->bmp2.cx, pw->lZoom), ZoomedPixels((LONG)pbmd->bmp2.cy, pw->lZoom));
     PostRequest(&pw->tiWorker, UM_DISPLAY, preq);
     pw->preqDisplay = preq;
     WinInvalidateRect(hwnd, nullptr, FALSE);

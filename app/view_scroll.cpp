@@ -1,10 +1,10 @@
-// Scroll bars and scrolling: the offsets move by 8 pels a line and a client width or height a
+// Scroll bars and scrolling: the offsets move by 8 device pixels a line and a client width or height a
 // page; the window's pixels already shown are moved and only the uncovered strip is painted.
 #include "app/view_internal.h"
 
 namespace {
 
-constexpr LONG kLineStep = 8;
+constexpr LONG kLineDevicePixels = 8;
 
 // When visible < total: thumb size, position and range 0 to total - visible, enabled;
 // otherwise disabled. The enabled state is changed only when it differs.
@@ -18,10 +18,10 @@ void SetScrollBar(HWND hwndBar, LONG lPosition, LONG lVisible, LONG lTotal) {
 }
 
 // The new offset for a scroll command, before clamping.
-LONG Offset(bool fHorz, USHORT usCmd, SHORT sPos, LONG lOld, LONG lPage, LONG lTotal) {
+LONG Offset(bool fHorz, USHORT usCmd, SHORT sPos, LONG lOld, LONG lPage, LONG lTotal, LONG lLine) {
     switch (usCmd) {
-    case SB_LINEUP: return fHorz ? lOld - kLineStep : lOld + kLineStep;       // SB_LINELEFT for the horizontal bar
-    case SB_LINEDOWN: return fHorz ? lOld + kLineStep : lOld - kLineStep;     // SB_LINERIGHT
+    case SB_LINEUP: return fHorz ? lOld - lLine : lOld + lLine;       // SB_LINELEFT for the horizontal bar
+    case SB_LINEDOWN: return fHorz ? lOld + lLine : lOld - lLine;     // SB_LINERIGHT
     case SB_PAGEUP: return fHorz ? lOld - lPage : lOld + lPage;               // SB_PAGELEFT
     case SB_PAGEDOWN: return fHorz ? lOld + lPage : lOld - lPage;             // SB_PAGERIGHT
     case SB_SLIDERPOSITION: return fHorz ? sPos : lTotal - lPage - sPos;
@@ -38,15 +38,15 @@ void SetVertScrollBar(PWINDATA pw) {
 }
 
 MRESULT ViewScroll(HWND hwnd, PWINDATA pw, ULONG msg, MPARAM, MPARAM mp2) {
-    // Scroll bars exist only at zoom 100, where the picture's size is the scaled size.
+    // Scroll bars exist only at zoom 100.
     if (!PictureOpen(pw) || pw->fScale) return 0;
     const bool fHorz = msg == WM_HSCROLL;
-    PBITMAPDATAHEADER pbmd = CurrentBlock(pw);
-    const LONG lTotal = (LONG)(fHorz ? pbmd->bmp2.cx : pbmd->bmp2.cy);
+    const LONG lTotal = fHorz ? pw->cxScaled : pw->cyScaled;
     const LONG lPage = fHorz ? pw->cxClient : pw->cyClient;
     LONG& lOffset = fHorz ? pw->xScroll : pw->yScroll;
     const LONG lOld = lOffset;
-    LONG lNew = Offset(fHorz, SHORT2FROMMP(mp2), (SHORT)SHORT1FROMMP(mp2), lOld, lPage, lTotal);
+    LONG lNew = Offset(fHorz, SHORT2FROMMP(mp2), (SHORT)SHORT1FROMMP(mp2), lOld, lPage, lTotal,
+                       std::max<LONG>(1, PelsOf(pw, kLineDevicePixels)));
     lNew = std::max<LONG>(0, std::min(lNew, lTotal - lPage));
     if (lNew == lOld) return 0;
     lOffset = lNew;

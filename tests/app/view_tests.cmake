@@ -11,7 +11,8 @@ gtest_discover_tests(view_unit_tests DISCOVERY_TIMEOUT 30
 
 # The real program on an X server, driven with xdotool and checked on window grabs.
 if(TARGET lumivane)
-  add_executable(view_x11_tests view_x11_test.cpp view_clipboard_x11_test.cpp ${CMAKE_SOURCE_DIR}/resources/logo.cpp)
+  add_executable(view_x11_tests view_x11_test.cpp view_clipboard_x11_test.cpp view_hidpi_x11_test.cpp
+    ${CMAKE_SOURCE_DIR}/resources/logo.cpp)
   target_link_libraries(view_x11_tests PRIVATE morlane2_static cp runtime GTest::gtest_main)
   target_compile_definitions(view_x11_tests PRIVATE LUMIVANE_PROGRAM="$<TARGET_FILE:lumivane>")
   add_dependencies(view_x11_tests lumivane)

@@ -132,6 +132,24 @@ inline std::optional<Rect> FindWhole(const Image& g, const Picture& p) {
     return Rect{r->x, r->y, p.w, p.h};
 }
 
+// The zoom of the table at which the grab shows the picture scaled, whole and pel for pel, and
+// where; 0 when it shows none.
+inline int FindScaled(const Image& g, PBITMAPDATAHEADER pbmd, Rect* at) {
+    const int cx = (int)pbmd->bmp2.cx, cy = (int)pbmd->bmp2.cy;
+    for (int z : kZoomTable) {
+        PBITMAPDATAHEADER pbmdScaled = nullptr;
+        if (RESIZEBITMAP(pbmd, &pbmdScaled, (ULONG)(cx * z / 100), (ULONG)(cy * z / 100)) != 0)
+            continue;
+        Picture scaled = PictureOf(pbmdScaled);
+        DosFreeMem(pbmdScaled);
+        if (std::optional<Rect> r = FindWhole(g, scaled)) {
+            *at = *r;
+            return z;
+        }
+    }
+    return 0;
+}
+
 // The program under test, started with a profile of its own and stopped at the end.
 class Program {
 public:

@@ -71,20 +71,7 @@ TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {
         // centred) gives the client's size, and that size must lead to the same zoom.
         int found = 0;
         Rect at{};
-        bool ok = WaitUntil(win, [&](const Image& img) {
-            for (int z : kZoomTable) {
-                PBITMAPDATAHEADER pbmdScaled = nullptr;
-                if (RESIZEBITMAP(pbmd, &pbmdScaled, 800 * z / 100, 600 * z / 100) != 0) continue;
-                Picture scaled = PictureOf(pbmdScaled);
-                DosFreeMem(pbmdScaled);
-                if (std::optional<Rect> r = FindWhole(img, scaled)) {
-                    found = z;
-                    at = *r;
-                    return true;
-                }
-            }
-            return false;
-        });
+        bool ok = WaitUntil(win, [&](const Image& img) { return (found = FindScaled(img, pbmd, &at)) != 0; });
         ASSERT_TRUE(ok) << "no scaled picture in the window";
         const int left = at.x - client->x;   // centred: as much space on both sides
         bool consistent = false;
