@@ -77,6 +77,7 @@ void DocPrint(HWND hwnd, PWINDATA pw) {
     if (RunAppDialog(hwnd, pw, DLGI_PRINT, &pw->pj) != DID_OK) return;
     ULONG id = pw->aidLevel[pw->cEdits];
     PPRINTJOB pjob = NewPrintJob(&pw->pj, id, MasterLock(pw, id));
+    std::strcpy(pjob->szDocument, "Lumivane - Print");   // the spooler's name of the job
     PostRequest(&pw->tiPrint, UM_PRINT, pjob);
     if (pw->cPrints++ == 0) SetStatusFlags(hwnd, pw, ST_PRINTING, 0);
 }

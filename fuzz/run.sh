@@ -8,7 +8,7 @@ set -eu
 name=${1#fuzz_}; seconds=$2; shift 2
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-corpus=${LUMIVANE_CORPUS:-$repo/../shared/corpus}
+corpus=${LUMIVANE_CORPUS:-$repo/tests/corpus/files}
 build=${FUZZ_BUILD_DIR:-$repo/build-fuzz}
 case $build in /*) ;; *) build=$repo/$build ;; esac
 

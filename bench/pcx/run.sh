@@ -32,7 +32,7 @@ hyperfine -N -w 2 -r 10 --output=null --export-json write.json \
   -n pillow "$python $here/pillow_pcx.py save big.bmp out-pillow.pcx" \
   -n imagemagick "$magick big.bmp out-imagemagick.pcx" \
   -n "cp (floor)" "cp big.bmp out-cp.pcx" \
-  -n "lumivane unsaved" "$convert_tool big.bmp --format pcx -o -"
+  -n "lumivane unsaved" "$convert_tool big.bmp --format pcx -o /dev/null"
 
 $python - <<'PY'
 import json

@@ -9,6 +9,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
 rounds=${2:-7}
 work=$(mktemp -d "${TMPDIR:-/tmp}/print-bench.XXXXXX")
+chmod 0711 "$work"   # the print server's filters (user lp) pass through it to its spool
 cleanup() {
   [ -d "$work/services" ] && "$top/scripts/services.sh" stop "$work/services"
   rm -rf "$work"

@@ -4,7 +4,7 @@
 # ImageMagick, on the 4000 x 3000, 256-colour test picture. Prints each task's median ratios
 # ours/peer (below 1: we are faster; the goal is at most 0.5 against tiffcp), ours against the
 # physical floor (cp of the same input into the same folder, same run), and the share of our
-# time that the safe save takes (the same task written to standard output instead).
+# time that the safe save takes (the same task written to /dev/null, in place).
 #
 # usage: bench/tiff/peers.sh [LUMIVANE_CONVERT] [WORK_DIR]
 # The in-process figures: build/bench/tiff/tiff_bench big_lzw.tif big_be_lzw.tif big_pb.tif
@@ -51,7 +51,7 @@ for entry in "${tasks[@]}"; do
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then continue; fi
   format=$([ "${output##*.}" = tif ] && echo tiff || echo winbmp)
   hyperfine -w 1 -r "$runs" -N --export-json "$name.json" "$lumi $input -o $output" "$peer" "$magick" \
-    "cp $input o_cp.${input##*.}" "$lumi $input --format $format -o -" >"$name.log" 2>&1
+    "cp $input o_cp.${input##*.}" "$lumi $input --format $format -o /dev/null" >"$name.log" 2>&1
   /usr/bin/python3 - "$name" <<'PY'
 import json, sys
 name = sys.argv[1]

@@ -3,7 +3,8 @@
 # write BMP) side by side with the fastest peer for each task and with ImageMagick, on the
 # 4000 x 3000, 256-colour test picture. Prints each task's ratio against each peer, against the
 # physical floor (cp of the same input into the same folder, in the same run: ours/cp), and the
-# share of our time that the safe save takes (the same task written to standard output instead).
+# share of our time that the safe save takes (the same task written to /dev/null, which is
+# written in place).
 #
 # usage: bench/transform/peers.sh [LUMIVANE_CONVERT] [WORK_DIR]
 set -euo pipefail
@@ -57,7 +58,7 @@ for entry in "${tasks[@]}"; do
   IFS='|' read -r name opts peer magick <<<"$entry"
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then continue; fi
   cmds=("$lumi big.bmp $opts -o o_lumi.bmp" "$peer" "$magick" "cp big.bmp o_cp.bmp"
-        "$lumi big.bmp $opts --format winbmp -o -")
+        "$lumi big.bmp $opts --format winbmp -o /dev/null")
   [ "$name" = mono-dither ] && cmds+=("$extra_mono")
   hyperfine -w 1 -r "$runs" -N --export-json "$name.json" "${cmds[@]}" >"$name.log" 2>&1
   $py - "$name" <<'PY'

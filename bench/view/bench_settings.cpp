@@ -4,6 +4,7 @@
 #include "app/settings.h"
 
 int main() {
+    PmSetApplication("lumivane", "lumivane");   // the program's own profile folder
     WinInitialize(0);
     PARMS parms;
     BuildDefaultSettings(&parms);

@@ -34,7 +34,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen
 echo "== start to fully painted (seconds; ratio lumivane/peer) =="
 cd "$pictures"
 "$tool" --runs "$runs" --workdir "$work" --peers big.gif big_lzw.tif big.bmp small.gif -- "$lumi" {} \
-  2>"$build/bench-view-rounds.log" | grep -E '^picture|^  [A-Za-z-]+ +min|ratio'
+  2>"$build/bench-view-rounds.log" | grep -E '^picture|^  [A-Za-z-]+ +min|ratio' || true   # a failed run is shown, not fatal
 echo
 echo "== scroll step, resize with Scale to window, peak memory =="
 python3 "$here/interaction.py" --runs "$runs" "$lumi" "$pictures/big.bmp"

@@ -45,6 +45,7 @@ struct PresSpace {
     LONG fixedHeight = -1;         // temporary spaces over a painter
     Bitmap* bitmap = nullptr;
     bool cached = false;           // made by WinGetPS or WinBeginPaint, freed by them
+    bool outsidePaint = false;     // WinGetPS outside WM_PAINT: draws on the window's layer
     LONG lineColor = CLR_DEFAULT, charColor = CLR_DEFAULT, markerColor = CLR_DEFAULT, areaColor = CLR_DEFAULT;
     LONG backColor = CLR_DEFAULT;
     LONG mix = FM_OVERPAINT, backMix = BM_LEAVEALONE;
@@ -91,13 +92,20 @@ PresSpace* PsOf(HPS hps);   // sets PMERR_INVALID_HPS when invalid
 
 // A painter for drawing in a presentation space, with the device height for turning the
 // window system's y into Qt's.
+struct TargetDone {
+    virtual ~TargetDone() = default;
+};
 struct Target {
+    std::unique_ptr<TargetDone> done;   // after the painter ends (members go in reverse order)
     QPainter* p = nullptr;
     std::unique_ptr<QPainter> own;
     LONG height = 0;
     explicit operator bool() const { return p != nullptr; }
 };
 Target BeginDraw(PresSpace* ps);
+// A window's presentation space outside WM_PAINT draws on a layer over the window (WinGetPS);
+// false when the window has no picture on this thread.
+bool BeginOverlayDraw(PresSpace* ps, Target* t);
 LONG DeviceHeight(PresSpace* ps);
 
 // World (page) coordinates to device pels and back, through the page viewport.

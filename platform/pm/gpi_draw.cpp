@@ -390,6 +390,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL* prclScroll, const
     RECTL area = prclScroll ? *prclScroll : RECTL{0, 0, w->cx, w->cy};
     if (prclClip) WinIntersectRect(0, &area, &area, prclClip);
     QRect r = QtRect(w->cy, area);
+    ClearOverlay(w, r);   // what WinGetPS drew does not scroll with the window
     if (w->widget && !r.isEmpty()) w->widget->scroll(dx, -dy, r);
     // The uncovered strips: where the contents came from and no longer are.
     RECTL uncovered = area;

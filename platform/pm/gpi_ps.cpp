@@ -91,6 +91,8 @@ Target BeginDraw(PresSpace* ps) {
         PrepareImageForDrawing(ps->bitmap);
         t.own = std::make_unique<QPainter>(&ps->bitmap->image);
         t.p = t.own.get();
+    } else if (ps->outsidePaint) {
+        BeginOverlayDraw(ps, &t);
     }
     return t;
 }
@@ -472,12 +474,19 @@ BOOL WinEndPaint(HPS hps) {
     return TRUE;
 }
 
+// Inside WM_PAINT the space draws with the paint event's painter; outside it, on the layer over
+// the window. Only the window's own thread draws in it.
 HPS WinGetPS(HWND hwnd) {
     Window* w = ValidWindow(hwnd);
     if (w == nullptr) return 0;
+    if (w->widget && !OnInterfaceThread()) {
+        SetError(PMERR_CALL_FROM_WRONG_THREAD);
+        return 0;
+    }
     PresSpace* ps = NewPs(hwnd, nullptr);
     ps->cached = true;
     ps->painter = w->paintPainter;
+    ps->outsidePaint = w->paintPainter == nullptr;
     return reinterpret_cast<HPS>(ps);
 }
 

@@ -326,6 +326,14 @@ ERRORID SplCheckQueue(PCSZ pszQueue);
 }  // extern "C"
 
 extern "C" {
+// ---- Device pixels -------------------------------------------------------------------------
+// Window coordinates are pels of the window system as Qt lays windows out: on a screen with a
+// device pixel ratio of 2 one pel covers 2 x 2 device pixels, and dialogs, controls and text
+// scale with it. The ratio of the screen a window is on, in hundredths (100, 150, 200, ...):
+// a bitmap of W x H pixels blitted stretched into W * 100 / ratio x H * 100 / ratio pels shows
+// one bitmap pixel per device pixel, unsmoothed (a picture view's 100 %).
+LONG PmQueryDevicePixelRatio(HWND hwnd);
+
 // ---- Pictures of windows (tests, screenshots) ----------------------------------------------
 // Renders a window with its children as the widgets draw it, into a new bitmap.
 HBITMAP PmRenderWindow(HWND hwnd);

@@ -191,6 +191,7 @@ HPS PsForPainter(QPainter* painter, LONG height);   // a temporary PS drawing wi
 void ReleasePainterPs(HPS hps);
 void ReleaseWindowDC(HDC hdc);   // when its window is destroyed
 QColor ColorOfIndex(HPS hps, LONG lColor);
+void ClearOverlay(Window* w, const QRect& r);   // invalidated: what WinGetPS drew there goes
 QColor SysColor(LONG clr);
 
 // Decodes the bytes of a bitmap file (OS/2 1.x/2.x or Windows header, bitmap arrays take

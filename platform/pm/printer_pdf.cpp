@@ -125,9 +125,9 @@ public:
 
     bool Object(int n, const std::string& body) { return BeginObject(n) && Put(body + "\nendobj\n"); }
 
-    bool Stream(int n, const std::string& dict, const std::string& data) {
-        return BeginObject(n) && Put("<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n") &&
-               Put(data) && Put("\nendstream\nendobj\n");
+    bool Stream(int n, const std::string& data) {
+        return BeginObject(n) && Put("<< /Length " + std::to_string(data.size()) + " >>\nstream\n") && Put(data) &&
+               Put("\nendstream\nendobj\n");
     }
 
     // An image whose compressed length follows as object n + 1.
@@ -195,7 +195,7 @@ bool WritePdfPage(const PageGeometry& page, const std::vector<PagePicture>& pict
               pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>") &&
               pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources << /XObject <<" +
                                 images + " >> >> /Contents 4 0 R >>") &&
-              pdf.Stream(4, "", PageContent(page, pictures));
+              pdf.Stream(4, PageContent(page, pictures));
     for (size_t i = 0; ok && i < pictures.size(); ++i) ok = pdf.Image(ImageObject(i), pictures[i].image);
     return ok && pdf.Finish(1);
 }

@@ -1,6 +1,10 @@
-// Pictures of windows as their widgets draw them, for tests and for screenshots of dialogs.
+// Pictures of windows as their widgets draw them, for tests and for screenshots of dialogs;
+// the device pixel ratio windows are drawn at.
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
+#include <cmath>
 
 #include "platform/pm/gpi.h"
 
@@ -33,3 +37,11 @@ BOOL PmSaveWindowImage(HWND hwnd, PCSZ pszPngPath) {
 }
 
 }  // extern "C"
+
+extern "C" LONG PmQueryDevicePixelRatio(HWND hwnd) {
+    Window* w = FindWindow(hwnd);
+    qreal dpr = 1.0;
+    if (w && w->widget) dpr = w->widget->devicePixelRatioF();
+    else if (QGuiApplication::primaryScreen()) dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return static_cast<LONG>(std::lround(dpr * 100));
+}

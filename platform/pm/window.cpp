@@ -780,6 +780,7 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL) {
     if (!w->widget) return TRUE;
     QRect r = prcl ? QRect(prcl->xLeft, w->cy - prcl->yTop, prcl->xRight - prcl->xLeft, prcl->yTop - prcl->yBottom)
                    : w->widget->rect();
+    ClearOverlay(w, r);
     bool sync = (w->cls->style & CS_SYNCPAINT) && w->widget->isVisible() && w->paintPainter == nullptr;
     if (sync) w->widget->repaint(r);
     else w->widget->update(r);

@@ -148,6 +148,30 @@ TEST_F(MainWindowTest, SaveWritesWhatTheConversionModeShowsAndTheMasterStaysUnco
     std::remove(copy.c_str());
 }
 
+TEST_F(MainWindowTest, APaletteChangeConfirmedInItsDialogBecomesANewLevel) {
+    ASSERT_TRUE(Open(kHopper));
+    PBITMAPDATAHEADER pbmdBefore = CurrentBlock(pw);
+    RGB2 rgbBefore = pbmdBefore->argbColor[0];
+    WhenRunning([&] {
+        HWND hwndDlg = pw->ahwndDlg[DLGI_PALETTE];
+        PALETTEDATA pd;
+        WinSendMsg(hwndDlg, UM_QUERYDATA, &pd, nullptr);   // what the dialog was given
+        pd.aulColors[0] = 0x123456;                         // the user picks a new first colour
+        WinSendMsg(hwndDlg, UM_SETDATA, &pd, nullptr);
+        PostCommand(hwndDlg, DID_OK);
+    });
+    Command(IDM_PALETTE);
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    ASSERT_EQ(pw->cEdits, 1);
+    const RGB2& rgb = CurrentBlock(pw)->argbColor[0];
+    EXPECT_EQ(rgb.bRed, 0x12);
+    EXPECT_EQ(rgb.bGreen, 0x34);
+    EXPECT_EQ(rgb.bBlue, 0x56);
+    EXPECT_EQ(std::memcmp(BlockPixels(CurrentBlock(pw)), BlockPixels(pbmdBefore), pbmdBefore->bmp2.cbImage), 0);
+    Command(IDM_UNDO);
+    EXPECT_EQ(std::memcmp(&CurrentBlock(pw)->argbColor[0], &rgbBefore, sizeof rgbBefore), 0);
+}
+
 TEST_F(MainWindowTest, NoMemoryIsLeftAfterAHundredOpenEditUndoCloseCycles) {
     auto cycle = [&] {
         ASSERT_TRUE(Open(kHopper));

@@ -199,7 +199,12 @@ bool ProgramUnderTest::Start(const std::vector<std::string>& args) {
     if (pid_ < 0) return false;
     // The frame; a message box of the start-up ("Lumivane - Error") may already be up beside it.
     if (!WaitFor([&] { return !(window_ = WindowNamed("^Lumivane( - .*)?$", "Lumivane - Error")).empty(); }, 30000)) {
-        ADD_FAILURE() << "no frame window; the program " << (Running() ? "runs" : "ended") << ", its errors:\n"
+        bool fRuns = Running();
+        ADD_FAILURE() << "no frame window; the program "
+                      << (fRuns ? std::string("runs")
+                                : WIFSIGNALED(status_) ? "ended by signal " + std::to_string(WTERMSIG(status_))
+                                                       : "ended with status " + std::to_string(WEXITSTATUS(status_)))
+                      << ", its errors:\n"
                       << ErrorOutput() << "its windows:\n"
                       << Shell("xdotool search --pid " + std::to_string(pid_) + " getwindowname %@");
         return false;

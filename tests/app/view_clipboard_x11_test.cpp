@@ -154,4 +154,81 @@ TEST_F(ViewX11, CropPlacedWithTheKeyboard) {
     })) << "the window does not show the 72 x 68 crop";
 }
 
+
+// The same crop with Scale to window at zoom 50: the 72 x 68 window pels become 144 x 136
+// picture pixels (window pels to picture pixels through the zoom and the picture's place).
+TEST_F(ViewX11, CropPlacedWithTheKeyboardAtZoom50) {
+    Started started;
+    ASSERT_TRUE(StartOn(800, 600, &started));
+    PBITMAPDATAHEADER pbmd = TestPicture(800, 600);
+    Xdo("key ctrl+s");
+    Xdo("windowsize --sync " + started.win + " 500 420");
+    PBITMAPDATAHEADER pbmdHalf = nullptr;
+    ASSERT_EQ(RESIZEBITMAP(pbmd, &pbmdHalf, 400, 300), 0);
+    const Picture half = PictureOf(pbmdHalf);
+    DosFreeMem(pbmdHalf);
+    std::optional<Rect> at;
+    ASSERT_TRUE(WaitUntil(started.win, [&](const Image& img) { return (at = FindWhole(img, half)).has_value(); }))
+        << "not shown at 50 %";
+    Xdo("key alt+e o");
+    usleep(300000);
+    Xdo("key Return");
+    usleep(200000);
+    Xdo("key Right Right Down Return");
+    // The client's height follows from the centred picture, to a pel: both candidates are tried.
+    const int cxClient = 2 * (at->x - started.client.x) + at->w, gapTop = at->y - started.client.y;
+    std::vector<Picture> candidates;
+    for (int cyClient : {2 * gapTop + at->h, 2 * gapTop + at->h + 1}) {
+        const int left = (cxClient - 64) / 2, bottom = (cyClient - 64) / 2 - 4;   // after one step down
+        const int picLeft = (cxClient - 400) / 2, picBottom = (cyClient - 300) / 2;
+        RECTL rcl{((left - picLeft) * 100 + 25) / 50, ((bottom - picBottom) * 100 + 25) / 50, 0, 0};
+        rcl.xRight = rcl.xLeft + 144;
+        rcl.yTop = rcl.yBottom + 136;
+        PBITMAPDATAHEADER pbmdCrop = nullptr;
+        ASSERT_EQ(CUTBITMAP(pbmd, &pbmdCrop, &rcl), 0);
+        // Shown scaled to the window again, at the table's zoom for that client.
+        const int z = ZoomFor(cxClient, cyClient, 144, 136);
+        PBITMAPDATAHEADER pbmdShown = nullptr;
+        ASSERT_EQ(RESIZEBITMAP(pbmdCrop, &pbmdShown, 144 * z / 100, 136 * z / 100), 0);
+        candidates.push_back(PictureOf(pbmdShown));
+        DosFreeMem(pbmdCrop);
+        DosFreeMem(pbmdShown);
+    }
+    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) {
+        for (const Picture& c : candidates)
+            if (FindWhole(img, c)) return true;
+        return false;
+    })) << "the window does not show the 144 x 136 crop";
+    DosFreeMem(pbmd);
+}
+
+// Merge: a plain orange picture from another program, placed with the keyboard as the crop
+// above, lands scaled on exactly that rectangle; the pels around it stay the picture's.
+TEST_F(ViewX11, MergePlacesAnotherProgramsPicture) {
+    const std::string png = ::testing::TempDir() + "/view-orange.png";
+    CommandOutput("/usr/bin/convert -size 40x30 xc:'#FF8000' png:" + png);
+    Xclip owner(png);
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    const Rect& rc = started.client;
+    Xdo("key alt+e m");   // Edit, Merge
+    usleep(600000);
+    Xdo("key Return");
+    usleep(200000);
+    Xdo("key Right Right Down Return");
+    const int left = (rc.w - 64) / 2, top = rc.h - ((rc.h - 64) / 2 + 64);   // window rows count down here
+    const Rect merged{rc.x + left, rc.y + top, 72, 68};
+    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) {
+        // One colour over the whole rectangle (the picture's nearest to orange: its palette is
+        // full), which the patterned picture never shows.
+        const uint32_t c = img.At(merged.x, merged.y);
+        for (int y = 0; y < merged.h; ++y)
+            for (int x = 0; x < merged.w; ++x)
+                if (img.At(merged.x + x, merged.y + y) != c) return false;
+        // Around the rectangle the picture is as it was (scrolled to its top-left corner).
+        return Shows(img, Rect{rc.x, rc.y, left, rc.h}, started.pic, 0, 0) &&
+               Shows(img, Rect{merged.x + merged.w, rc.y, rc.w - left - merged.w, rc.h}, started.pic, left + merged.w, 0);
+    })) << "no orange 72 x 68 rectangle merged at " << merged.x << "," << merged.y;
+}
+
 }  // namespace

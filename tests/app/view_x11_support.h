@@ -115,6 +115,15 @@ inline std::optional<Rect> LocateTopLeft(const Image& g, const Picture& p) {
     return std::nullopt;
 }
 
+constexpr int kZoomTable[] = {10, 25, 33, 50, 75, 100, 150, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
+
+inline int ZoomFor(int cxClient, int cyClient, int bw, int bh) {
+    int z = std::min(cxClient * 100 / bw, cyClient * 100 / bh), zoom = kZoomTable[0];
+    for (int step : kZoomTable)
+        if (step <= z) zoom = step;
+    return zoom;
+}
+
 // Where the grab shows the whole picture, pel for pel.
 inline std::optional<Rect> FindWhole(const Image& g, const Picture& p) {
     if (p.w > g.w || p.h > g.h) return std::nullopt;

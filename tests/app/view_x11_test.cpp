@@ -50,15 +50,6 @@ TEST_F(ViewX11, OwnSizeAndScrolling) {
 
 // ---- Scale to window ------------------------------------------------------------------------
 
-constexpr int kZoomTable[] = {10, 25, 33, 50, 75, 100, 150, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
-
-int ZoomFor(int cxClient, int cyClient, int bw, int bh) {
-    int z = std::min(cxClient * 100 / bw, cyClient * 100 / bh), zoom = kZoomTable[0];
-    for (int step : kZoomTable)
-        if (step <= z) zoom = step;
-    return zoom;
-}
-
 TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {
     Picture pic;
     std::string file = WritePicture(800, 600, &pic);

@@ -186,3 +186,30 @@ TEST(QueryBits, TrueColourToEightBitsOnAWorkerThread) {
         EXPECT_LE(std::abs(static_cast<int>((got >> 8) & 0xFF) - static_cast<int>(x % 256)), 4) << x;
     }
 }
+
+// Drawing through WinGetPS outside WM_PAINT shows, and stays until that part is invalidated.
+TEST_F(Painting, DrawingOutsidePaintShowsUntilInvalidated) {
+    auto pixelAt = [&](LONG x, LONG y) {
+        HBITMAP hbm = PmRenderWindow(client);
+        Pixels px = ReadBitmap(hbm);
+        GpiDeleteBitmap(hbm);
+        return px.At(x, y);
+    };
+    HPS hps = WinGetPS(client);
+    ASSERT_NE(hps, 0u);
+    RECTL box{20, 30, 60, 50};
+    EXPECT_TRUE(WinFillRect(hps, &box, CLR_RED));
+    WinReleasePS(hps);
+    Pump(30);
+    EXPECT_EQ(pixelAt(25, 35), kRed) << "drawn for real";
+    EXPECT_EQ(pixelAt(70, 35), kWhite) << "only there";
+    Pump(30);
+    EXPECT_EQ(pixelAt(25, 35), kRed) << "a repaint of the window underneath keeps it";
+
+    WinInvalidateRect(client, &box, FALSE);
+    WinUpdateWindow(client);
+    EXPECT_EQ(pixelAt(25, 35), kWhite) << "repainted by the window";
+
+    std::thread other([this] { EXPECT_EQ(WinGetPS(client), 0u) << "not from another thread"; });
+    other.join();
+}

@@ -114,6 +114,7 @@ TEST(QueuedDevice, OnlyAnEndedDocumentBecomesAJob) {
         const JobInfo job = NewestJob(name.empty() ? data.szComment : name);
         EXPECT_EQ(job.id, usJob) << name;
         EXPECT_EQ(WaitForJob(job.title, job.id), IPP_JSTATE_COMPLETED) << name;
+        std::remove(PdfOfJob(job.id).c_str());
     }
 }
 }  // namespace

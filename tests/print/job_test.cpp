@@ -85,6 +85,7 @@ PageRaster PrintAndRasterise(PBITMAPDATAHEADER pbmd, const std::string& title, c
     const QRect crop = raster.Around(around, 8);
     raster.origin = crop.topLeft();
     if (!pdf.empty()) raster.image = RasterisePdf(pdf, int(raster.page.dpi * scale), crop);
+    std::remove(pdf.c_str());
     return raster;
 }
 
