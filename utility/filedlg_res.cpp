@@ -14,15 +14,15 @@ constexpr ULONG kNameBox = CBS_DROPDOWN | WS_TABSTOP | WS_GROUP | WS_VISIBLE | W
 
 // Combination boxes sit at the top of their rectangle; the rest is room for the dropped list.
 #define FILE_DIALOG_ITEMS(title, id, okText, listStyle)                                                      \
-    {WC_FRAME, title, kFrame, 0, 0, 264, 178, id, kFrameFlags, nullptr},                                     \
-    {WC_STATIC, "File name/mask:", kText, 8, 162, 124, 8, DID_STATIC, 0, nullptr},                           \
-    {WC_COMBOBOX, nullptr, kNameBox, 8, 90, 124, 70, IDC_FILE_NAME, 0, nullptr},                             \
-    {WC_STATIC, "Files:", kText, 8, 136, 124, 8, DID_STATIC, 0, nullptr},                                    \
-    {WC_LISTBOX, nullptr, listStyle, 8, 28, 124, 106, IDC_FILE_LIST, 0, nullptr},                            \
-    {WC_STATIC, "Disk:", kText, 140, 162, 60, 8, DID_STATIC, 0, nullptr},                                    \
-    {WC_COMBOBOX, nullptr, kDropList, 140, 90, 52, 70, IDC_FILE_DRIVE, 0, nullptr},                          \
-    {WC_STATIC, "Directory:", kText, 140, 136, 116, 8, DID_STATIC, 0, nullptr},                              \
-    {WC_COMBOBOX, nullptr, kDropList, 140, 40, 116, 94, IDC_FILE_DIRECTORY, 0, nullptr},                     \
+    {WC_FRAME, title, kFrame, 0, 0, 264, 186, id, kFrameFlags, nullptr},                                     \
+    {WC_STATIC, "File name/mask:", kText, 8, 162, 176, 8, DID_STATIC, 0, nullptr},                           \
+    {WC_COMBOBOX, nullptr, kNameBox, 8, 90, 176, 70, IDC_FILE_NAME, 0, nullptr},                             \
+    {WC_STATIC, "Files:", kText, 8, 110, 248, 8, DID_STATIC, 0, nullptr},                                    \
+    {WC_LISTBOX, nullptr, listStyle, 8, 28, 248, 80, IDC_FILE_LIST, 0, nullptr},                             \
+    {WC_STATIC, "Disk:", kText, 192, 162, 64, 8, DID_STATIC, 0, nullptr},                                    \
+    {WC_COMBOBOX, nullptr, kDropList, 192, 90, 64, 70, IDC_FILE_DRIVE, 0, nullptr},                          \
+    {WC_STATIC, "Directory:", kText, 8, 136, 248, 8, DID_STATIC, 0, nullptr},                                \
+    {WC_COMBOBOX, nullptr, kDropList, 8, 40, 248, 94, IDC_FILE_DIRECTORY, 0, nullptr},                       \
     {WC_BUTTON, okText, kButton | BS_DEFAULT | WS_GROUP, 8, 6, 54, 16, DID_OK, 0, nullptr},                 \
     {WC_BUTTON, "~Extensions...", kButton, 66, 6, 68, 16, DID_EXTENSIONS, 0, nullptr},                      \
     {WC_BUTTON, "~Cancel", kButton, 138, 6, 54, 16, DID_CANCEL, 0, nullptr},                                 \

@@ -7,6 +7,10 @@
 // is the interface thread; it owns every window that has a picture on the screen. Any
 // thread may create an anchor block and a message queue of its own and receive posted
 // messages with WinGetMsg. WinPostMsg and WinPostQueueMsg may be called from any thread.
+// WinSendMsg to another thread's window waits until that thread has run it; a thread with a
+// message queue answers such messages while it waits in WinGetMsg, WinWaitEventSem,
+// WinSendMsg and DosWaitThread, so a worker may send to the interface thread while the
+// interface thread waits for the worker to end.
 #pragma once
 #include "platform/pm/pmdefs.h"
 

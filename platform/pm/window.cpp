@@ -256,6 +256,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     RegisterWindow(w);
     LinkAt(w, parent, hwndInsertBehind ? hwndInsertBehind : HWND_TOP);
     BindWidget(w, CreateWidget(w, pCtlData));
+    // Qt shows a child with its parent unless it was hidden explicitly.
+    if (!(flStyle & WS_VISIBLE) && w->widget && !w->widget->isWindow()) w->widget->hide();
     ApplyGeometry(w);
     ApplyZOrder(w);
     CREATESTRUCT cs{pPresParams, pCtlData, id, hwndInsertBehind, hwndOwner, cy, cx, y, x, flStyle,

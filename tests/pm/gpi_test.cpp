@@ -39,36 +39,6 @@ HBITMAP DisplayBitmap(const Picture& pic) {
     return GpiCreateBitmap(0, &device, CBM_INIT, pic.bits, pic.Info());
 }
 
-struct MemoryPs {
-    HDC dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
-    HPS ps;
-    HBITMAP hbm;
-    MemoryPs(LONG cx, LONG cy) {
-        SIZEL size{0, 0};
-        ps = GpiCreatePS(Hab(), dc, &size, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
-        BITMAPINFOHEADER2 h{};
-        h.cbFix = 16;
-        h.cx = static_cast<ULONG>(cx);
-        h.cy = static_cast<ULONG>(cy);
-        h.cPlanes = 1;
-        h.cBitCount = 24;
-        hbm = GpiCreateBitmap(ps, &h, 0, nullptr, nullptr);
-        GpiSetBitmap(ps, hbm);
-    }
-    ~MemoryPs() {
-        GpiSetBitmap(ps, 0);
-        GpiDeleteBitmap(hbm);
-        GpiDestroyPS(ps);
-        DevCloseDC(dc);
-    }
-    Pixels Read() {
-        GpiSetBitmap(ps, 0);
-        Pixels p = ReadBitmap(hbm);
-        GpiSetBitmap(ps, hbm);
-        return p;
-    }
-};
-
 constexpr ULONG R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
 
 MRESULT GreenPaintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

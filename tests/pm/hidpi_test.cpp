@@ -15,25 +15,16 @@ ULONG ColourAt(LONG x, LONG y) { return (static_cast<ULONG>(x * 31) << 16) | (st
 
 // Distinct colours in every pixel, made through a memory presentation space.
 HBITMAP MakePicture() {
-    HDC dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
-    SIZEL none{0, 0};
-    HPS ps = GpiCreatePS(Hab(), dc, &none, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
-    BITMAPINFOHEADER2 h{};
-    h.cbFix = 16;
-    h.cx = h.cy = kSide;
-    h.cPlanes = 1;
-    h.cBitCount = 24;
-    HBITMAP hbm = GpiCreateBitmap(ps, &h, 0, nullptr, nullptr);
-    GpiSetBitmap(ps, hbm);
-    GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+    MemoryPs m;
+    HBITMAP hbm = NewBitmap(m.ps, kSide, kSide);
+    GpiSetBitmap(m.ps, hbm);
+    GpiCreateLogColorTable(m.ps, 0, LCOLF_RGB, 0, 0, nullptr);
     for (LONG y = 0; y < kSide; ++y)
         for (LONG x = 0; x < kSide; ++x) {
             RECTL pel{x, y, x + 1, y + 1};
-            WinFillRect(ps, &pel, static_cast<LONG>(ColourAt(x, y)));
+            WinFillRect(m.ps, &pel, static_cast<LONG>(ColourAt(x, y)));
         }
-    GpiSetBitmap(ps, 0);
-    GpiDestroyPS(ps);
-    DevCloseDC(dc);
+    GpiSetBitmap(m.ps, 0);
     return hbm;
 }
 
@@ -62,9 +53,7 @@ TEST(HiDpi, HalfTheSizeInPelsIsOnePixelPerDevicePixel) {
         stretchTo = c.pels;
         WinInvalidateRect(w, nullptr, FALSE);
         WinUpdateWindow(w);
-        HBITMAP shot = PmRenderWindow(w);
-        Pixels px = ReadBitmap(shot);   // device pixels, bottom row first
-        GpiDeleteBitmap(shot);
+        Pixels px = ReadWindow(w);   // device pixels, bottom row first
         ASSERT_EQ(px.cx, 80) << "the window in device pixels";
 
         for (LONG y = 0; y < kSide * c.devicePerPixel; ++y)

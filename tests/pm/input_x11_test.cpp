@@ -175,3 +175,21 @@ TEST_F(X11Input, WheelOverTheClientArrivesAsLineSteps) {
         for (const Received& r : LogOf(c.msg)) EXPECT_EQ(r.hwnd, client) << c.what;
     }
 }
+
+// Under a window manager, with keys to whatever window has the X focus, as a user types.
+struct X11WmInput : X11Input {};
+
+TEST_F(X11WmInput, KeysReachTheClientAgainAfterADialogEnds) {
+    HWND dlg = WinCreateDlg(HWND_DESKTOP, client, nullptr, &kDlg, nullptr);
+    WhenModal([](QWidget* w) {
+        PumpUntil([w] { return w->isActiveWindow(); }, 3000);
+        Xdo("key --delay 20 Escape");
+    });
+    EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_CANCEL));
+    WinDestroyWindow(dlg);
+    Log().clear();
+    PumpUntil([&] { return Widget(frame)->isActiveWindow(); }, 3000);
+    Pump(200);
+    ASSERT_TRUE(Xdo("key --delay 20 b"));
+    EXPECT_TRUE(PumpUntil([&] { return CharReached(client, 'b'); })) << "the main window has the keyboard again";
+}

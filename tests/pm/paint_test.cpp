@@ -15,33 +15,13 @@ namespace {
 constexpr ULONG kRed = 0xFF0000, kWhite = 0xFFFFFF;
 
 HBITMAP SolidBitmap(HPS hps, LONG cx, LONG cy, LONG colour) {
-    BITMAPINFOHEADER2 h{};
-    h.cbFix = 16;
-    h.cx = static_cast<ULONG>(cx);
-    h.cy = static_cast<ULONG>(cy);
-    h.cPlanes = 1;
-    h.cBitCount = 24;
-    HBITMAP hbm = GpiCreateBitmap(hps, &h, 0, nullptr, nullptr);
+    HBITMAP hbm = NewBitmap(hps, cx, cy);
     GpiSetBitmap(hps, hbm);
     RECTL all{0, 0, cx, cy};
     WinFillRect(hps, &all, colour);
     GpiSetBitmap(hps, 0);
     return hbm;
 }
-
-struct Memory {
-    HDC dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
-    HPS ps;
-    Memory() {
-        SIZEL size{0, 0};
-        ps = GpiCreatePS(Hab(), dc, &size, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
-    }
-    ~Memory() {
-        GpiSetBitmap(ps, 0);
-        GpiDestroyPS(ps);
-        DevCloseDC(dc);
-    }
-};
 
 // Counts the pels each WM_PAINT was asked to paint.
 long paintedPels = 0;
@@ -85,7 +65,7 @@ TEST(Blit, TheTargetIsCutWithTheSourceBitmap) {
         {"stretch by 2 of a source wider than the bitmap", 4, {{0, 0}, {600, 50}, {0, 0}, {300, 50}}, 400},
     };
     for (const Case& c : cases) {
-        Memory src, dst;
+        MemoryPs src, dst;
         HBITMAP hbmSrc = SolidBitmap(src.ps, 200, 50, CLR_RED);
         HBITMAP hbmDst = SolidBitmap(dst.ps, 640, 50, CLR_WHITE);
         GpiSetBitmap(src.ps, hbmSrc);
@@ -133,7 +113,7 @@ struct EightBits {
     LONG scans = 0;
 };
 EightBits ReadEightBits(LONG cx, LONG cy, const std::function<ULONG(LONG, LONG)>& colourAt) {
-    Memory m;
+    MemoryPs m;
     HBITMAP hbm = SolidBitmap(m.ps, cx, cy, CLR_BLACK);
     GpiSetBitmap(m.ps, hbm);
     GpiCreateLogColorTable(m.ps, 0, LCOLF_RGB, 0, 0, nullptr);
@@ -189,12 +169,7 @@ TEST(QueryBits, TrueColourToEightBitsOnAWorkerThread) {
 
 // Drawing through WinGetPS outside WM_PAINT shows, and stays until that part is invalidated.
 TEST_F(Painting, DrawingOutsidePaintShowsUntilInvalidated) {
-    auto pixelAt = [&](LONG x, LONG y) {
-        HBITMAP hbm = PmRenderWindow(client);
-        Pixels px = ReadBitmap(hbm);
-        GpiDeleteBitmap(hbm);
-        return px.At(x, y);
-    };
+    auto pixelAt = [&](LONG x, LONG y) { return ReadWindow(client).At(x, y); };
     HPS hps = WinGetPS(client);
     ASSERT_NE(hps, 0u);
     RECTL box{20, 30, 60, 50};

@@ -110,6 +110,39 @@ Pixels ReadBitmap(HBITMAP hbm) {
     return px;
 }
 
+HBITMAP NewBitmap(HPS hps, LONG cx, LONG cy) {
+    BITMAPINFOHEADER2 h{};
+    h.cbFix = 16;
+    h.cx = static_cast<ULONG>(cx);
+    h.cy = static_cast<ULONG>(cy);
+    h.cPlanes = 1;
+    h.cBitCount = 24;
+    return GpiCreateBitmap(hps, &h, 0, nullptr, nullptr);
+}
+
+MemoryPs::MemoryPs(LONG cx, LONG cy) {
+    dc = DevOpenDC(Hab(), OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL size{0, 0};
+    ps = GpiCreatePS(Hab(), dc, &size, PU_PELS | GPIA_ASSOC | GPIT_MICRO);
+    if (cx <= 0 || cy <= 0) return;
+    hbm = NewBitmap(ps, cx, cy);
+    GpiSetBitmap(ps, hbm);
+}
+
+MemoryPs::~MemoryPs() {
+    GpiSetBitmap(ps, 0);
+    if (hbm) GpiDeleteBitmap(hbm);
+    GpiDestroyPS(ps);
+    DevCloseDC(dc);
+}
+
+Pixels MemoryPs::Read() {
+    GpiSetBitmap(ps, 0);
+    Pixels p = ReadBitmap(hbm);
+    GpiSetBitmap(ps, hbm);
+    return p;
+}
+
 Pixels ReadWindow(HWND hwnd) {
     HBITMAP hbm = PmRenderWindow(hwnd);
     Pixels px = ReadBitmap(hbm);

@@ -42,4 +42,20 @@ struct Pixels {
 };
 Pixels ReadBitmap(HBITMAP hbm);
 Pixels ReadWindow(HWND hwnd);
+
+// A bitmap of cx x cy in the device's format (24 bits), black.
+HBITMAP NewBitmap(HPS hps, LONG cx, LONG cy);
+
+// A memory presentation space in pels of this thread; with a size, a bitmap of that size of its
+// own is selected in it (and deleted with it).
+struct MemoryPs {
+    HDC dc = 0;
+    HPS ps = 0;
+    HBITMAP hbm = 0;
+    MemoryPs(LONG cx = 0, LONG cy = 0);
+    ~MemoryPs();
+    MemoryPs(const MemoryPs&) = delete;
+    MemoryPs& operator=(const MemoryPs&) = delete;
+    Pixels Read();   // the pixels of its own bitmap
+};
 }  // namespace pmtest

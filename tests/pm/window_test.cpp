@@ -127,6 +127,24 @@ TEST(Window, MovingAChildToTheObjectWindowHidesItAndBackShowsIt) {
     WinDestroyWindow(parent);
 }
 
+TEST(Window, AChildCreatedHiddenStaysHiddenWhenItsParentIsShown) {
+    HWND parent = WinCreateWindow(HWND_DESKTOP, RecordingClass(), nullptr, 0, 0, 0, 100, 100, 0, HWND_TOP, 0,
+                                  nullptr, nullptr);
+    HWND child = WinCreateWindow(parent, RecordingClass(), nullptr, 0, 5, 5, 17, 13, parent, HWND_TOP, 1, nullptr,
+                                 nullptr);
+    QWidget* widget = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* k : top->findChildren<QWidget*>())
+            if (k->size() == QSize(17, 13)) widget = k;
+    ASSERT_NE(widget, nullptr);
+    WinShowWindow(parent, TRUE);
+    EXPECT_FALSE(WinIsWindowVisible(child));
+    EXPECT_FALSE(widget->isVisible()) << "a control the template leaves hidden shows with its dialog";
+    WinShowWindow(child, TRUE);
+    EXPECT_TRUE(widget->isVisible());
+    WinDestroyWindow(parent);
+}
+
 TEST(Window, AtomsAndErrorInformation) {
     HATOMTBL t = WinQuerySystemAtomTable();
     ATOM a = WinAddAtom(t, "LUMIVANE_BITMAP");
