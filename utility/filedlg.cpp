@@ -10,12 +10,13 @@
 #include "platform/cp/cp.h"
 #include "runtime/runtime.h"
 #include "utility/filedlg.h"
+#include "utility/name_runs.h"
 #include "utility/services.h"
 
 namespace {
 constexpr LONG kNameLimit = 256;
 constexpr ULONG kRefreshTimer = 1;
-constexpr ULONG kRefreshMs = 100;
+constexpr ULONG kRefreshMs = 250;
 constexpr char kNoFiles[] = "No files!";
 
 struct FILEDLGINST {
@@ -27,7 +28,8 @@ struct FILEDLGINST {
     BOOL fListing;
     BOOL fFilesShown;                   // the list was drawn during this listing
     HWND hwndFocus;                     // had the focus when the listing disabled the controls
-    std::vector<std::string> pending;   // files received and not yet in the list
+    NameRuns files;                     // the files received during this listing
+    size_t cShown;                      // how many of them are in the list
 };
 
 LONG Selection(HWND hwnd) {
@@ -121,7 +123,8 @@ void StartListing(HWND hwnd, FILEDLGINST* pi, ULONG ulKind) {
     SetListMask(&pi->lr, typed.szName, pi->pfp);
     pi->fListing = TRUE;
     pi->fFilesShown = FALSE;
-    pi->pending.clear();
+    pi->files.Clear();
+    pi->cShown = 0;
     PostListRequest(&pi->lt, &pi->lr, ulKind);
     pi->hwndFocus = WinQueryFocus(HWND_DESKTOP);
     WinSendMsg(pi->hwndFiles, LM_DELETEALL, nullptr, nullptr);
@@ -131,18 +134,27 @@ void StartListing(HWND hwnd, FILEDLGINST* pi, ULONG ulKind) {
     WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, kRefreshTimer, kRefreshMs);
 }
 
-// The file list's redrawing stays suspended during a listing, except that it is drawn once as
-// soon as the first files are in and then every kRefreshMs while more arrive. Files are put
-// into the list at those moments only: a list control lays all its items out again after each
-// round of insertions, which for a folder of many thousand files would cost more than the
-// listing itself.
+// Files arrive in the folder's order. The list is filled again with all of them in order, every
+// item appended at its end: putting each file at its sorted place would move the items behind
+// it every time, which for a folder of many thousand files costs far more than the listing.
 void InsertReceivedFiles(FILEDLGINST* pi) {
-    for (const std::string& name : pi->pending) InsertSorted(pi->hwndFiles, name.c_str());
-    pi->pending.clear();
+    if (pi->files.Count() == pi->cShown) return;
+    std::vector<PSZ> apszFiles;
+    apszFiles.reserve(pi->files.Count());
+    for (const std::string& name : pi->files.Sorted()) apszFiles.push_back(const_cast<PSZ>(name.c_str()));
+    LBOXINFO info{LIT_END, static_cast<ULONG>(apszFiles.size()), 0, 0};
+    WinSendMsg(pi->hwndFiles, LM_DELETEALL, nullptr, nullptr);
+    WinSendMsg(pi->hwndFiles, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(apszFiles.data()));
+    pi->cShown = apszFiles.size();
 }
 
+// The file list's redrawing stays suspended during a listing, except that it is drawn as soon
+// as the first files are in and then, every kRefreshMs, once at least as many more have come
+// as it holds: each refill costs as many insertions as there are files, so all the refills of
+// a listing together cost no more than twice the last one.
 void ShowReceivedFiles(FILEDLGINST* pi) {
-    if (pi->pending.empty()) return;
+    size_t cNew = pi->files.Count() - pi->cShown;
+    if (cNew == 0 || cNew < pi->cShown) return;
     InsertReceivedFiles(pi);
     pi->fFilesShown = TRUE;
     WinEnableWindowUpdate(pi->hwndFiles, TRUE);
@@ -191,11 +203,17 @@ void FinishListing(HWND hwnd, FILEDLGINST* pi) {
 void InsertEntry(void* pv, CHAR chKind, PSZ pszText) {
     auto* pi = static_cast<FILEDLGINST*>(pv);
     if (chKind == 'D') InsertSorted(pi->hwndDirectory, pszText);
-    else pi->pending.emplace_back(pszText);
+    else pi->files.Add(pszText);
+}
+
+// Each batch of files is sorted as it comes, while the listing thread reads on.
+void TakeEntries(HWND hwnd, FILEDLGINST* pi, BOOL fFinished) {
+    ReceiveListBatch(hwnd, &pi->lr, fFinished, InsertEntry, pi);
+    pi->files.EndRun();
 }
 
 void ReceiveEntries(HWND hwnd, FILEDLGINST* pi, BOOL fFinished) {
-    ReceiveListBatch(hwnd, &pi->lr, fFinished, InsertEntry, pi);
+    TakeEntries(hwnd, pi, fFinished);
     if (fFinished) FinishListing(hwnd, pi);
     else if (!pi->fFilesShown) ShowReceivedFiles(pi);
 }
@@ -334,7 +352,9 @@ MRESULT FileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_TIMER:
         if (pi == nullptr || SHORT1FROMMP(mp1) != kRefreshTimer) break;
-        if (pi->fListing) ShowReceivedFiles(pi);
+        if (!pi->fListing) return nullptr;
+        TakeEntries(hwnd, pi, FALSE);
+        ShowReceivedFiles(pi);
         return nullptr;
     case WM_COMMAND: return Command(hwnd, SHORT1FROMMP(mp1));
     case WM_CONTROL: return Control(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));

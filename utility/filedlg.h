@@ -51,8 +51,11 @@
 #define LIST_FILES 3
 #define LIST_ALL 4
 
-#define CLISTRING 10      // slots of the request's ring
-#define CLISTBATCH 20     // entries the dialog takes per notification
+// The ring holds enough entries that a folder of many thousand files is handed over in a few
+// hundred rounds rather than in one for every handful of entries; a notification takes at most
+// a ringful, which the dialog files away in well under a millisecond.
+#define CLISTRING 256     // slots of the request's ring
+#define CLISTBATCH 256    // entries the dialog takes per notification
 
 // The record through which a dialog asks its listing thread for entries and receives them.
 // The thread writes only cProduced and the slots; the dialog writes cConsumed, fStop and,

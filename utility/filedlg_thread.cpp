@@ -1,5 +1,5 @@
 // The file dialogs' listing thread: lists a directory's subdirectories and files, or searches
-// whole drives, and hands the entries to its dialog through the request's ring of 10 slots.
+// whole drives, and hands the entries to its dialog through the request's ring of slots.
 // A slow disk therefore never blocks the dialog, and the stop flag ends a request at the
 // thread's next check.
 #include <cstring>
@@ -17,6 +17,7 @@ constexpr ULONG kDirectoriesOnly = MUST_HAVE_DIRECTORY | FILE_DIRECTORY;
 struct LISTWORK {
     PLISTREQUEST plr;
     HAB hab;
+    bool fBatches;                // notify the dialog of many entries at a time
     FILEFINDBUF3 ffb;
     CHAR szPath[CCHMAXPATH];      // the directory being searched, ending in a backslash
     CHAR szSpec[CCHMAXPATH];
@@ -45,9 +46,18 @@ void WaitForRoom(LISTWORK* pw, ULONG cProduced) {
     }
 }
 
-// Puts one entry into the ring once a slot is free; false when the request was stopped. The
-// dialog is notified when the entry is the only one in the ring: while it has entries to take,
-// it takes every one that arrives meanwhile.
+// Whether the dialog is told of the entry just written, cWaiting being the entries in the ring.
+// A search's finds are few and far between: each is announced when it is the only one in the
+// ring, and while the dialog has entries to take, it takes every one that arrives meanwhile.
+// A directory's entries come faster than the dialog wakes up, so announcing each would wake it
+// for one or two of them every time: they are announced half a ring at a time, the first at
+// once, and the dialog's timer takes any that a slow disk leaves in the ring meanwhile.
+bool AnnounceEntry(const LISTWORK* pw, ULONG cProduced, ULONG cWaiting) {
+    if (!pw->fBatches) return cWaiting == 1;
+    return cProduced == 1 || cWaiting == CLISTRING / 2;
+}
+
+// Puts one entry into the ring once a slot is free; false when the request was stopped.
 bool WriteEntry(LISTWORK* pw, CHAR chKind, PCSZ pszText) {
     PLISTREQUEST plr = pw->plr;
     ULONG cProduced = plr->cProduced.load(std::memory_order_relaxed);
@@ -57,14 +67,17 @@ bool WriteEntry(LISTWORK* pw, CHAR chKind, PCSZ pszText) {
     plr->achKind[iSlot] = chKind;
     CopyText(plr->aszText[iSlot], CCHMAXPATH, pszText);
     plr->cProduced.store(cProduced + 1);
-    if (plr->cConsumed.load() == cProduced) Notify(pw, 0);
+    if (AnnounceEntry(pw, cProduced + 1, cProduced + 1 - plr->cConsumed.load())) Notify(pw, 0);
     return true;
 }
 
-// Starts a search of pszSpec; the found name is in pw->ffb.
-bool FindFirst(LISTWORK* pw, PCSZ pszSpec, HDIR* phdir, ULONG flAttribute) {
+// Starts a search of pszSpec; the found name is in pw->ffb. The dialog's lists sort their
+// entries themselves, so a listing asks for names only and has the first one at once; a
+// search over drives reports them by name, as its results list keeps them as they come.
+bool FindFirst(LISTWORK* pw, PCSZ pszSpec, HDIR* phdir, ULONG flAttribute, bool fByName = false) {
     ULONG c = 1;
-    return DosFindFirst(pszSpec, phdir, flAttribute, &pw->ffb, sizeof pw->ffb, &c, FIL_STANDARD) == NO_ERROR;
+    auto pfnFind = fByName ? DosFindFirst : CpFindNamesFirst;
+    return pfnFind(pszSpec, phdir, flAttribute, &pw->ffb, sizeof pw->ffb, &c, FIL_STANDARD) == NO_ERROR;
 }
 
 bool FindNext(LISTWORK* pw, HDIR hdir) {
@@ -107,7 +120,7 @@ bool IsLinkedDirectory(LISTWORK* pw, PCSZ pszName) {
 
 void SearchFiles(LISTWORK* pw) {
     HDIR hdir = HDIR_CREATE;
-    if (!Compose(pw->szSpec, pw->szPath, pw->plr->szMask) || !FindFirst(pw, pw->szSpec, &hdir, kFilesOnly)) return;
+    if (!Compose(pw->szSpec, pw->szPath, pw->plr->szMask) || !FindFirst(pw, pw->szSpec, &hdir, kFilesOnly, true)) return;
     do {
         if (!PassesFilter(pw->plr, pw->ffb.achName)) continue;
         if (Compose(pw->szSpec, pw->szPath, pw->ffb.achName) && !WriteEntry(pw, 'F', pw->szSpec)) break;
@@ -120,7 +133,7 @@ void SearchTree(LISTWORK* pw) {
     if (Stopped(pw)) return;
     SearchFiles(pw);
     HDIR hdir = HDIR_CREATE;
-    if (Stopped(pw) || !Compose(pw->szSpec, pw->szPath, "*") || !FindFirst(pw, pw->szSpec, &hdir, kDirectoriesOnly))
+    if (Stopped(pw) || !Compose(pw->szSpec, pw->szPath, "*") || !FindFirst(pw, pw->szSpec, &hdir, kDirectoriesOnly, true))
         return;
     size_t cchPath = std::strlen(pw->szPath);
     do {
@@ -174,6 +187,7 @@ void ListThread(void* pv) {
         if (qmsg.msg != UM_LIST) continue;
         pw->plr = static_cast<PLISTREQUEST>(PVOIDFROMMP(qmsg.mp1));
         pw->hab = hab;
+        pw->fBatches = LONGFROMMP(qmsg.mp2) != LIST_SEARCH;
         RunRequest(pw, LONGFROMMP(qmsg.mp2));
     }
     RTFREE(pw);

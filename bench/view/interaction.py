@@ -20,9 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.environ.get("VIEWER_LATENCY", os.path.join(HERE, "../../../shared/tools/viewer-latency.py"))
 if not os.path.exists(TOOL):
     TOOL = "/work/shared/tools/viewer-latency.py"
-spec = importlib.util.spec_from_file_location("viewer_latency", TOOL)
-vl = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(vl)
+module_spec = importlib.util.spec_from_file_location("viewer_latency", TOOL)
+vl = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(vl)
 
 _x11 = ctypes.CDLL("libX11.so.6")
 _xtst = ctypes.CDLL("libXtst.so.6")

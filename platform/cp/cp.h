@@ -71,6 +71,11 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
                     PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hdir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames);
 APIRET DosFindClose(HDIR hdir);
+// The same search, continued with DosFindNext, for names only: it reads the folder as the
+// entries are asked for and hands them out in the folder's own order, with their attributes
+// but no sizes or dates, so the first of a folder of many thousand entries comes at once.
+APIRET CpFindNamesFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                        PULONG pcFileNames, ULONG ulInfoLevel);
 
 // Drive-letter paths over the host file system. By default C: is "/".
 // Host paths ("/home/a/x.gif") are accepted wherever a name comes in.

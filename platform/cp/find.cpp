@@ -1,5 +1,8 @@
 // Directory searches. A search reads its folder once when it starts and hands the matching
-// entries out as the caller asks for them; the system handle (1) is one search per process.
+// entries out in name order as the caller asks for them; the system handle (1) is one search
+// per process. A search for names only instead reads the folder as the entries are asked for
+// and hands them out in its own order without asking for their status, for callers that sort
+// for themselves and want the first of many thousand entries at once.
 #include "platform/cp/cp.h"
 #include "platform/cp/internal.h"
 
@@ -27,10 +30,37 @@ struct FoundEntry {
     bool fKnown;   // fs is filled; otherwise the entry's status is asked for when it is handed out
 };
 
+// Entries read from a folder at a time by a search for names only.
+constexpr size_t kStreamChunk = 64;
+
+// The folder stays open while the search lasts: a search for names only reads on from it, and
+// an entry's status is asked for relative to it, without resolving the whole path again.
 struct Search {
-    std::string folder;
+    DIR* pdir = nullptr;
+    bool fRoot = false;     // the host's root, whose "." and ".." are left out
+    bool fNamesOnly = false;
+    bool fAtEnd = false;    // the folder is read to its end
+    std::string mask;
+    ULONG flAttribute = 0;
     std::vector<FoundEntry> entries;
     size_t iNext = 0;
+
+    Search() = default;
+    Search(Search&& other) noexcept { *this = std::move(other); }
+    Search& operator=(Search&& other) noexcept {
+        std::swap(pdir, other.pdir);
+        fRoot = other.fRoot;
+        fNamesOnly = other.fNamesOnly;
+        fAtEnd = other.fAtEnd;
+        mask = std::move(other.mask);
+        flAttribute = other.flAttribute;
+        entries = std::move(other.entries);
+        iNext = other.iNext;
+        return *this;
+    }
+    ~Search() {
+        if (pdir) closedir(pdir);
+    }
 };
 
 struct SearchTable {
@@ -133,50 +163,71 @@ bool TypeDecides(unsigned char dType, ULONG flAttribute) {
 }
 
 // The status of an entry read by its type alone; false when it is gone meanwhile.
-bool CompleteEntry(const std::string& folder, FoundEntry* pEntry) {
+bool CompleteEntry(int fdFolder, FoundEntry* pEntry) {
     if (pEntry->fKnown) return true;
     struct stat st;
-    std::string host = folder == "/" ? "/" + pEntry->name : folder + "/" + pEntry->name;
-    if (stat(host.c_str(), &st) != 0) return false;
+    if (fstatat(fdFolder, pEntry->name.c_str(), &st, 0) != 0) return false;
     FillEntry(st, pEntry);
     return true;
 }
 
-APIRET ReadFolder(const std::string& folder, const std::string& mask, ULONG flAttribute,
-                  std::vector<FoundEntry>* pEntries) {
-    DIR* pdir = opendir(folder.c_str());
-    if (pdir == nullptr) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : CpPathError(errno, folder);
-    while (struct dirent* pent = readdir(pdir)) {
+// Reads on until cMax more entries match or the folder ends.
+void ReadEntries(Search* pSearch, size_t cMax) {
+    size_t cWanted = pSearch->entries.size() + cMax;
+    while (pSearch->entries.size() < cWanted) {
+        struct dirent* pent = readdir(pSearch->pdir);
+        if (pent == nullptr) {
+            pSearch->fAtEnd = true;
+            return;
+        }
+        if (!MayFit(pent->d_type, pSearch->flAttribute)) continue;
         std::string name = pent->d_name;
-        if (folder == "/" && (name == "." || name == "..")) continue;
-        if (name.size() >= CCHMAXPATHCOMP || !MaskMatches(mask, name)) continue;
-        if (!MayFit(pent->d_type, flAttribute)) continue;
+        if (pSearch->fRoot && (name == "." || name == "..")) continue;
+        if (name.size() >= CCHMAXPATHCOMP || !MaskMatches(pSearch->mask, name)) continue;
         FoundEntry entry{name, {}, false};
-        if (TypeDecides(pent->d_type, flAttribute)) {
+        if (TypeDecides(pent->d_type, pSearch->flAttribute)) {
             entry.fs.attrFile = (pent->d_type == DT_DIR ? FILE_DIRECTORY : 0) | HiddenBit(name);
         } else {
             struct stat st;
-            if (fstatat(dirfd(pdir), pent->d_name, &st, 0) != 0) continue;   // a dangling link or a file just removed
+            if (fstatat(dirfd(pSearch->pdir), pent->d_name, &st, 0) != 0) continue;   // a dangling link or a file just removed
             FillEntry(st, &entry);
         }
-        if (AttributesFit(entry.fs.attrFile, flAttribute)) pEntries->push_back(std::move(entry));
+        if (AttributesFit(entry.fs.attrFile, pSearch->flAttribute)) pSearch->entries.push_back(std::move(entry));
     }
-    closedir(pdir);
-    std::sort(pEntries->begin(), pEntries->end(), [](const FoundEntry& a, const FoundEntry& b) {
+}
+
+// Opens the folder; a full search reads it whole at once and sorts it by name.
+APIRET OpenSearch(const std::string& folder, Search* pSearch) {
+    pSearch->pdir = opendir(folder.c_str());
+    if (pSearch->pdir == nullptr) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : CpPathError(errno, folder);
+    pSearch->fRoot = folder == "/";
+    if (pSearch->fNamesOnly) return NO_ERROR;
+    ReadEntries(pSearch, SIZE_MAX);
+    std::sort(pSearch->entries.begin(), pSearch->entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
         return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
     });
     return NO_ERROR;
 }
 
+// Whether an entry is left to hand out, reading on in a search for names only.
+bool HasNext(Search* pSearch) {
+    if (pSearch->iNext < pSearch->entries.size()) return true;
+    if (pSearch->fAtEnd) return false;
+    pSearch->entries.clear();
+    pSearch->iNext = 0;
+    ReadEntries(pSearch, kStreamChunk);
+    return !pSearch->entries.empty();
+}
+
 // Copies as many entries as are asked for and fit; none fitting is a buffer overflow.
 APIRET Deliver(Search& search, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames) {
-    if (search.iNext >= search.entries.size()) return ERROR_NO_MORE_FILES;
+    if (!HasNext(&search)) return ERROR_NO_MORE_FILES;
     BYTE* pb = static_cast<BYTE*>(pfindbuf);
     ULONG off = 0, cDone = 0;
     FILEFINDBUF3* pLast = nullptr;
-    while (cDone < *pcFileNames && search.iNext < search.entries.size()) {
+    while (cDone < *pcFileNames && HasNext(&search)) {
         FoundEntry& entry = search.entries[search.iNext];
-        if (!CompleteEntry(search.folder, &entry)) {
+        if (!search.fNamesOnly && !CompleteEntry(dirfd(search.pdir), &entry)) {
             ++search.iNext;
             continue;
         }
@@ -193,17 +244,13 @@ APIRET Deliver(Search& search, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames) 
         ++cDone;
         ++search.iNext;
     }
-    if (cDone == 0) return search.iNext >= search.entries.size() ? ERROR_NO_MORE_FILES : ERROR_BUFFER_OVERFLOW;
+    if (cDone == 0) return HasNext(&search) ? ERROR_BUFFER_OVERFLOW : ERROR_NO_MORE_FILES;
     *pcFileNames = cDone;
     return NO_ERROR;
 }
 
-}  // namespace
-
-extern "C" {
-
-APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                    PULONG pcFileNames, ULONG ulInfoLevel) {
+APIRET FindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames,
+                 ULONG ulInfoLevel, bool fNamesOnly) {
     if (phdir == nullptr || pfindbuf == nullptr || pcFileNames == nullptr || *pcFileNames == 0)
         return ERROR_INVALID_PARAMETER;
     if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
@@ -211,9 +258,10 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     std::string folder, mask;
     APIRET rc = SplitPattern(pszFileSpec, &folder, &mask);
     Search search;
-    search.folder = folder;
-    if (rc == NO_ERROR) rc = ReadFolder(folder, mask, flAttribute, &search.entries);
-    if (rc == NO_ERROR && search.entries.empty()) rc = ERROR_NO_MORE_FILES;
+    search.fNamesOnly = fNamesOnly;
+    search.mask = mask;
+    search.flAttribute = flAttribute;
+    if (rc == NO_ERROR) rc = OpenSearch(folder, &search);
     if (rc == NO_ERROR) rc = Deliver(search, pfindbuf, cbBuf, pcFileNames);
     SearchTable& table = Searches();
     std::lock_guard<std::mutex> guard(table.lock);
@@ -223,6 +271,20 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     table.searches[hdir] = std::move(search);
     *phdir = hdir;
     return NO_ERROR;
+}
+
+}  // namespace
+
+extern "C" {
+
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                    PULONG pcFileNames, ULONG ulInfoLevel) {
+    return FindFirst(pszFileSpec, phdir, flAttribute, pfindbuf, cbBuf, pcFileNames, ulInfoLevel, false);
+}
+
+APIRET CpFindNamesFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                        PULONG pcFileNames, ULONG ulInfoLevel) {
+    return FindFirst(pszFileSpec, phdir, flAttribute, pfindbuf, cbBuf, pcFileNames, ulInfoLevel, true);
 }
 
 APIRET DosFindNext(HDIR hdir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames) {

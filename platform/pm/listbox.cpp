@@ -118,6 +118,29 @@ struct ListCtl : Control {
         if (ascending && at != LIT_SORTASCENDING) ascending = InOrderAt(static_cast<int>(pos));
         return MRFROMLONG(pos);
     }
+    // Texts at an index or the end go in as one step, which lays the list out once; texts at
+    // their sorted places, or into a combination box's list, one by one.
+    MRESULT InsertItems(const LBOXINFO* pInfo, PSZ* apsz) {
+        if (pInfo == nullptr || apsz == nullptr) return MRFROMLONG(0);
+        LONG at = pInfo->lItemIndex;
+        int n = static_cast<int>(pInfo->ulItemCount);
+        bool fPlaced = at != LIT_SORTASCENDING && at != LIT_SORTDESCENDING;
+        if (!list || !fPlaced) {
+            for (int k = 0; k < n; ++k) InsertItem(MPFROMSHORT(static_cast<SHORT>(fPlaced && at >= 0 ? at + k : at)), apsz[k]);
+            return MRFROMLONG(n);
+        }
+        int pos = (at < 0 || at > Count()) ? Count() : static_cast<int>(at);
+        QStringList texts;
+        texts.reserve(n);
+        for (int k = 0; k < n; ++k) {
+            PCSZ psz = apsz[k] ? apsz[k] : "";
+            if (ascending && k > 0) ascending = strcasecmp(texts.last().toLatin1().constData(), psz) <= 0;
+            texts.append(QString::fromLatin1(psz));
+        }
+        list->insertItems(pos, texts);
+        if (ascending && n > 0) ascending = InOrderAt(pos) && InOrderAt(pos + n - 1);
+        return MRFROMLONG(n);
+    }
     MRESULT SelectItem(LONG i, bool select) {
         if (i == LIT_NONE) {
             if (list) list->clearSelection();
@@ -186,6 +209,7 @@ MRESULT ListCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handl
     switch (msg) {
     case LM_QUERYITEMCOUNT: return MRFROMLONG(Count());
     case LM_INSERTITEM: return InsertItem(mp1, mp2);
+    case LM_INSERTMULTITEMS: return InsertItems(static_cast<const LBOXINFO*>(mp1), static_cast<PSZ*>(mp2));
     case LM_DELETEITEM:
         if (Valid(i)) Remove(static_cast<int>(i));
         return MRFROMLONG(Count());

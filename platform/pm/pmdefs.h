@@ -516,6 +516,17 @@ typedef MQINFO* PMQINFO;
 #define LM_SETITEMHEIGHT 0x016C
 #define LM_QUERYTOPINDEX 0x016D
 #define LM_DELETEALL 0x016E
+// Inserts mp1's count of texts from the array at mp2 in one step (at an index, the end, or
+// each at its sorted place); answers the count inserted.
+#define LM_INSERTMULTITEMS 0x01A3
+
+struct LBOXINFO {
+    LONG lItemIndex;
+    ULONG ulItemCount;
+    ULONG reserved;
+    ULONG reserved2;
+};
+typedef LBOXINFO* PLBOXINFO;
 
 #define LIT_CURSOR (-4)
 #define LIT_ERROR (-3)

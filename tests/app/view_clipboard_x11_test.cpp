@@ -231,4 +231,50 @@ TEST_F(ViewX11, MergePlacesAnotherProgramsPicture) {
     })) << "no orange 72 x 68 rectangle merged at " << merged.x << "," << merged.y;
 }
 
+// Between two Lumivane processes the private format carries the block itself: a picture of
+// three colours copied in 16 grey shades keeps the 16-entry grey palette, which the status line
+// of the pasting program shows exactly as the copying one does ("16 colors"); through the
+// system bitmap it would have been reduced to the three greys in use.
+TEST_F(ViewX11, PrivateFormatRoundTripBetweenTwoProcesses) {
+    PBITMAPDATAHEADER pbmd = nullptr;
+    ASSERT_EQ(CREATEBITMAP(&pbmd, 200, 100, 0xFF0000), 0);
+    pbmd->argbColor[1] = RGB2{0, 255, 0, 0};
+    pbmd->argbColor[2] = RGB2{255, 0, 0, 0};
+    pbmd->bmp2.cclrUsed = 3;
+    for (ULONG y = 0; y < 100; ++y)
+        for (ULONG x = 0; x < 200; ++x) BlockPixels(pbmd)[y * Stride(200) + x] = (BYTE)(x / 67);
+    pbmd->ulColorMode = DETERMINEPALETTE(pbmd);
+    const std::string file = ::testing::TempDir() + "/view-three.bmp";
+    ASSERT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, file.c_str()), 0);
+    DosFreeMem(pbmd);
+
+    Program copier({file});
+    std::string winA = copier.Window();
+    ASSERT_FALSE(winA.empty());
+    auto centre = [](const Image& img) { return img.At(img.w / 2, img.h / 2); };   // the middle third: green
+    ASSERT_TRUE(WaitUntil(winA, [&](const Image& img) { return centre(img) == 0x00FF00; }));
+    Xdo("key alt+c g");   // Convert, Grayscale
+    ASSERT_TRUE(WaitUntil(winA, [&](const Image& img) {
+        uint32_t c = centre(img);
+        return c != 0x00FF00 && (c >> 16) == (c & 255) && ((c >> 8) & 255) == (c & 255);
+    })) << "not shown in grey";
+    Xdo("key ctrl+Insert");
+    for (int i = 0; i < 100 && Targets().find("x-lumivane-bitmap") == std::string::npos; ++i) usleep(50000);
+    ASSERT_NE(Targets().find("x-lumivane-bitmap"), std::string::npos) << Targets();
+    Image a = Grab(winA);
+    ASSERT_GT(a.h, 40);
+
+    Program paster({});
+    std::string winB = paster.Window();
+    ASSERT_FALSE(winB.empty());
+    usleep(500000);
+    Xdo("key shift+Insert");
+    // The status lines (the window's last 16 rows) read the same: size, colour count, zoom.
+    auto statusOf = [](const Image& img) {
+        return std::vector<uint32_t>(img.px.end() - (size_t)img.w * 16, img.px.end());
+    };
+    EXPECT_TRUE(WaitUntil(winB, [&](const Image& b) { return b.w == a.w && b.h == a.h && statusOf(b) == statusOf(a); }))
+        << "the pasting program's status line differs from the copying one's";
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,14 +29,16 @@ protected:
     void TearDown() override {
         ASSERT_EQ(system((std::string("rm -rf ") + szDir).c_str()), 0);
     }
+    using PFNFINDFIRST = APIRET (*)(PCSZ, PHDIR, ULONG, PVOID, ULONG, PULONG, ULONG);
     // Every name found, one entry per call as the listing threads ask, or the failing code.
-    std::vector<std::string> FindAll(const std::string& mask, ULONG flAttribute, APIRET* prc = nullptr) {
+    std::vector<std::string> FindAll(const std::string& mask, ULONG flAttribute, APIRET* prc = nullptr,
+                                     PFNFINDFIRST pfnFindFirst = DosFindFirst) {
         std::vector<std::string> names;
         FILEFINDBUF3 buf;
         HDIR hdir = HDIR_SYSTEM;
         ULONG c = 1;
         std::string pattern = std::string(szDir) + "/" + mask;
-        APIRET rc = DosFindFirst(pattern.c_str(), &hdir, flAttribute, &buf, sizeof buf, &c, FIL_STANDARD);
+        APIRET rc = pfnFindFirst(pattern.c_str(), &hdir, flAttribute, &buf, sizeof buf, &c, FIL_STANDARD);
         if (prc) *prc = rc;
         while (rc == NO_ERROR) {
             EXPECT_EQ(c, 1u);
@@ -124,6 +128,66 @@ TEST_F(DirectorySearch, AFileRemovedDuringTheSearchIsLeftOutAndSizesAreCurrent) 
     EXPECT_STREQ(buf.achName, "c.Bmp");
     EXPECT_EQ(buf.cbFile, 3u);
     EXPECT_EQ(DosFindClose(hdir), NO_ERROR);
+}
+
+// A search for names only finds what the full search finds, in the folder's order.
+TEST_F(DirectorySearch, NamesOnlySearchFindsWhatTheFullSearchFinds) {
+    struct Case {
+        const char* mask;
+        ULONG flAttribute;
+    } cases[] = {{"*.bmp", FILE_NORMAL}, {"*.*", FILE_NORMAL}, {"?.gif", FILE_NORMAL},
+                 {"*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY}, {"*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_HIDDEN},
+                 {"*.bmp", FILE_HIDDEN}, {"*", FILE_DIRECTORY | FILE_HIDDEN}};
+    for (const Case& c : cases) {
+        Names names = FindAll(c.mask, c.flAttribute, nullptr, CpFindNamesFirst);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        });
+        EXPECT_EQ(names, FindAll(c.mask, c.flAttribute)) << c.mask << " " << c.flAttribute;
+    }
+    APIRET rc;
+    EXPECT_TRUE(FindAll("*.tif", FILE_NORMAL, &rc, CpFindNamesFirst).empty());
+    EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindAll("NOPE/*", FILE_NORMAL, &rc, CpFindNamesFirst).empty());
+    EXPECT_EQ(rc, ERROR_PATH_NOT_FOUND);
+}
+
+// The folder is read a part at a time as the entries are asked for: every entry comes once,
+// several to a call as well, however the calls fall on the parts.
+TEST_F(DirectorySearch, NamesOnlySearchHandsOutALargeFolderEntryByEntry) {
+    std::string big = std::string(szDir) + "/big";
+    ASSERT_EQ(mkdir(big.c_str(), 0755), 0);
+    Names expected;
+    for (int i = 0; i < 300; ++i) {
+        expected.push_back("f" + std::to_string(i) + ".bmp");
+        FILE* pf = std::fopen((big + "/" + expected.back()).c_str(), "w");
+        ASSERT_NE(pf, nullptr);
+        std::fclose(pf);
+    }
+    std::sort(expected.begin(), expected.end());
+    for (ULONG cPerCall : {1u, 7u, 64u, 1000u}) {
+        alignas(4) BYTE ab[65536];
+        HDIR hdir = HDIR_CREATE;
+        ULONG c = cPerCall;
+        Names names;
+        std::string pattern = big + "/*.bmp";
+        APIRET rc = CpFindNamesFirst(pattern.c_str(), &hdir, FILE_NORMAL, ab, sizeof ab, &c, FIL_STANDARD);
+        while (rc == NO_ERROR) {
+            EXPECT_LE(c, cPerCall);
+            auto* p = reinterpret_cast<FILEFINDBUF3*>(ab);
+            for (ULONG i = 0; i < c; ++i) {
+                names.push_back(p->achName);
+                EXPECT_EQ(p->attrFile, 0u) << p->achName;
+                p = reinterpret_cast<FILEFINDBUF3*>(reinterpret_cast<BYTE*>(p) + p->oNextEntryOffset);
+            }
+            c = cPerCall;
+            rc = DosFindNext(hdir, ab, sizeof ab, &c);
+        }
+        EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+        EXPECT_EQ(DosFindClose(hdir), NO_ERROR);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected) << cPerCall << " per call";
+    }
 }
 
 }  // namespace

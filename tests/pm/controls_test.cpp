@@ -133,6 +133,31 @@ TEST_F(Controls, ListBoxSortsInsertionsKeepsHandlesAndReportsSelection) {
     EXPECT_EQ(L(kList, LM_QUERYITEMCOUNT), 0);
 }
 
+// Items inserted several at a time go where asked in the given order, and a list that they
+// leave out of order is no longer searched by halves for a sorted insertion.
+TEST_F(Controls, SeveralItemsAtOnceGoWhereAskedAndKeepSortedInsertionRight) {
+    auto items = [&] {
+        std::vector<std::string> order;
+        for (LONG i = 0; i < L(kList, LM_QUERYITEMCOUNT); ++i) order.push_back(ItemText(kList, i));
+        return order;
+    };
+    PSZ apszEnd[] = {const_cast<PSZ>("b"), const_cast<PSZ>("d"), const_cast<PSZ>("f")};
+    LBOXINFO atEnd{LIT_END, 3, 0, 0};
+    EXPECT_EQ(L(kList, LM_INSERTMULTITEMS, &atEnd, apszEnd), 3);
+    PSZ apszFront[] = {const_cast<PSZ>("a")};
+    LBOXINFO atFront{0, 1, 0, 0};
+    EXPECT_EQ(L(kList, LM_INSERTMULTITEMS, &atFront, apszFront), 1);
+    L(kList, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), const_cast<char*>("C"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"a", "b", "C", "d", "f"}));
+
+    PSZ apszOutOfOrder[] = {const_cast<PSZ>("z"), const_cast<PSZ>("e")};
+    LBOXINFO inMiddle{1, 2, 0, 0};
+    EXPECT_EQ(L(kList, LM_INSERTMULTITEMS, &inMiddle, apszOutOfOrder), 2);
+    EXPECT_EQ(items(), (std::vector<std::string>{"a", "z", "e", "b", "C", "d", "f"}));
+    L(kList, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), const_cast<char*>("c"));
+    EXPECT_EQ(ItemText(kList, 1), "c") << "an unordered list is searched from its start, not by halves";
+}
+
 TEST_F(Controls, TopIndexCanBeSetOnlyWhenTheListCanScrollThatFar) {
     // Counting the rows a list shows: append lines until line 1 can be made the top one.
     LONG rows = 0;
