@@ -1,7 +1,7 @@
 // Clipboard exchange and crop of the real program with another program on the other end of the
 // X clipboard (xclip): a copy read back as PNG, a true-colour PNG pasted (and how close the
-// palette picture comes to it), a clipboard owner that never answers, and a crop placed with
-// the keyboard.
+// palette picture comes to it), a clipboard owner that never answers, and crop and merge
+// placed with the keyboard and with the mouse.
 #include <cmath>
 #include <set>
 
@@ -128,97 +128,167 @@ TEST_F(ViewX11, HungClipboardOwnerLeavesTheWindowAnswering) {
     EXPECT_FALSE(windows.empty()) << "no message after the time-out";
 }
 
+// ---- Crop and merge ---------------------------------------------------------------------------
+
+// Where the tracking rectangle ends: the centred 64-pel square moved by (dx, dy) pels (y up),
+// then its right edge moved right by cxMore and its bottom edge down by cyMore.
+struct Placement {
+    int dx, dy, cxMore, cyMore;
+};
+
+// The placed rectangle in client pels, y up from the client's bottom.
+RECTL PlacedRect(int cxClient, int cyClient, const Placement& p) {
+    const int left = (cxClient - 64) / 2 + p.dx, top = (cyClient - 64) / 2 + 64 + p.dy;
+    return RECTL{left, top - 64 - p.cyMore, left + 64 + p.cxMore, top};
+}
+
+// The keyboard: the move step by 8-pel steps, the size step by 4-pel steps, Return ends each.
+void PlaceWithKeyboard(const Placement& p) {
+    auto keys = [](int n, const char* more, const char* less) {
+        std::string k;
+        for (int i = 0; i < std::abs(n); ++i) k += std::string(" ") + (n > 0 ? more : less);
+        return k;
+    };
+    usleep(300000);
+    Xdo("key" + keys(p.dx / 8, "Right", "Left") + keys(p.dy / 8, "Up", "Down") + " Return");
+    usleep(200000);
+    Xdo("key" + keys(p.cxMore / 4, "Right", "Left") + keys(p.cyMore / 4, "Down", "Up") + " Return");
+}
+
+// The mouse: each step puts the pointer on the square (its centre, then its lower-right
+// corner) and follows it from there; a left click ends the step.
+void PlaceWithMouse(const Placement& p) {
+    usleep(300000);
+    Xdo("mousemove_relative -- " + std::to_string(p.dx) + " " + std::to_string(-p.dy));
+    usleep(100000);
+    Xdo("click 1");
+    usleep(300000);
+    Xdo("mousemove_relative -- " + std::to_string(p.cxMore) + " " + std::to_string(p.cyMore));
+    usleep(100000);
+    Xdo("click 1");
+}
+
+// The picture's part under a rectangle of client pels at 100 %, scrolled to the top-left.
+Picture PartUnder(const Picture& pic, int cyClient, const RECTL& r) {
+    Picture part;
+    part.w = (int)(r.xRight - r.xLeft);
+    part.h = (int)(r.yTop - r.yBottom);
+    for (int y = 0; y < part.h; ++y)
+        for (int x = 0; x < part.w; ++x) part.px.push_back(pic.At((int)r.xLeft + x, cyClient - (int)r.yTop + y));
+    return part;
+}
+
+// The window shows the picture whole and no larger picture starting the same way.
+bool ShowsAlone(const Image& img, const Picture& p) {
+    std::optional<Rect> r = LocateTopLeft(img, p);
+    return r && r->w == p.w && r->h == p.h && FindWhole(img, p);
+}
+
+using Place = std::function<void(const Placement&)>;
+
+// Crop at 100 % in a window showing the picture from its top-left corner in the client rc: the
+// new picture is the part under the placed rectangle.
+void ExpectCropAt100(const std::string& win, const Rect& rc, const Picture& pic, const Place& place, const Placement& p) {
+    Xdo("key alt+e o");   // Edit, Crop
+    place(p);
+    const Picture crop = PartUnder(pic, rc.h, PlacedRect(rc.w, rc.h, p));
+    EXPECT_TRUE(WaitUntil(win, [&](const Image& img) { return ShowsAlone(img, crop); }))
+        << "the window does not show the " << crop.w << " x " << crop.h << " crop";
+}
+
 // Crop with the keyboard at 100 %: the first step keeps the centred 64-pel square, the second
 // widens it by two steps of 4 pels and lowers its bottom edge by one: the new picture is that
 // 72 x 68 part of the old one.
 TEST_F(ViewX11, CropPlacedWithTheKeyboard) {
     Started started;
     ASSERT_TRUE(StartOn(1600, 1200, &started));
-    const Picture& pic = started.pic;
-    const Rect* client = &started.client;
-    Xdo("key alt+e o");   // Edit, Crop
-    usleep(300000);
-    Xdo("key Return");
-    usleep(200000);
-    Xdo("key Right Right Down Return");
-    const int left = (client->w - 64) / 2, bottom = (client->h - 64) / 2;
-    const int xPic = left, yPicTop = client->h - (bottom + 64);   // top-down picture row of the square's top
-    Picture crop;
-    crop.w = 72;
-    crop.h = 68;
-    for (int y = 0; y < crop.h; ++y)
-        for (int x = 0; x < crop.w; ++x) crop.px.push_back(pic.At(xPic + x, yPicTop + y));
-    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) {
-        std::optional<Rect> r = LocateTopLeft(img, crop);
-        return r && r->w == crop.w && r->h == crop.h && FindWhole(img, crop);
-    })) << "the window does not show the 72 x 68 crop";
+    ExpectCropAt100(started.win, started.client, started.pic, PlaceWithKeyboard, Placement{0, 0, 8, 4});
+}
+
+// With the mouse: the square moved right and up, then made wider and taller.
+TEST_F(ViewX11, CropPlacedWithTheMouse) {
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    ExpectCropAt100(started.win, started.client, started.pic, PlaceWithMouse, Placement{40, 24, 30, 18});
 }
 
 
-// The same crop with Scale to window at zoom 50: the 72 x 68 window pels become 144 x 136
-// picture pixels (window pels to picture pixels through the zoom and the picture's place).
-TEST_F(ViewX11, CropPlacedWithTheKeyboardAtZoom50) {
-    Started started;
-    ASSERT_TRUE(StartOn(800, 600, &started));
+// Crop with Scale to window at zoom 50 (an 800 x 600 picture in a 500 x 420 window): window
+// pels become picture pixels through the zoom and the picture's place, halves rounded up.
+void ExpectCropAtZoom50(const std::string& win, const Rect& client, const Place& place, const Placement& p) {
     PBITMAPDATAHEADER pbmd = TestPicture(800, 600);
     Xdo("key ctrl+s");
-    Xdo("windowsize --sync " + started.win + " 500 420");
+    Xdo("windowsize --sync " + win + " 500 420");
     PBITMAPDATAHEADER pbmdHalf = nullptr;
     ASSERT_EQ(RESIZEBITMAP(pbmd, &pbmdHalf, 400, 300), 0);
     const Picture half = PictureOf(pbmdHalf);
     DosFreeMem(pbmdHalf);
     std::optional<Rect> at;
-    ASSERT_TRUE(WaitUntil(started.win, [&](const Image& img) { return (at = FindWhole(img, half)).has_value(); }))
-        << "not shown at 50 %";
+    ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (at = FindWhole(img, half)).has_value(); })) << "not shown at 50 %";
     Xdo("key alt+e o");
-    usleep(300000);
-    Xdo("key Return");
-    usleep(200000);
-    Xdo("key Right Right Down Return");
+    place(p);
     // The client's height follows from the centred picture, to a pel: both candidates are tried.
-    const int cxClient = 2 * (at->x - started.client.x) + at->w, gapTop = at->y - started.client.y;
+    const int cxClient = 2 * (at->x - client.x) + at->w, gapTop = at->y - client.y;
     std::vector<Picture> candidates;
+    int cx = 0, cy = 0;
     for (int cyClient : {2 * gapTop + at->h, 2 * gapTop + at->h + 1}) {
-        const int left = (cxClient - 64) / 2, bottom = (cyClient - 64) / 2 - 4;   // after one step down
+        const RECTL w = PlacedRect(cxClient, cyClient, p);
         const int picLeft = (cxClient - 400) / 2, picBottom = (cyClient - 300) / 2;
-        RECTL rcl{((left - picLeft) * 100 + 25) / 50, ((bottom - picBottom) * 100 + 25) / 50, 0, 0};
-        rcl.xRight = rcl.xLeft + 144;
-        rcl.yTop = rcl.yBottom + 136;
+        cx = (int)((w.xRight - w.xLeft) * 100 + 25) / 50;
+        cy = (int)((w.yTop - w.yBottom) * 100 + 25) / 50;
+        RECTL rcl{((w.xLeft - picLeft) * 100 + 25) / 50, ((w.yBottom - picBottom) * 100 + 25) / 50, 0, 0};
+        rcl.xRight = rcl.xLeft + cx;
+        rcl.yTop = rcl.yBottom + cy;
         PBITMAPDATAHEADER pbmdCrop = nullptr;
         ASSERT_EQ(CUTBITMAP(pbmd, &pbmdCrop, &rcl), 0);
         // Shown scaled to the window again, at the table's zoom for that client.
-        const int z = ZoomFor(cxClient, cyClient, 144, 136);
+        const int z = ZoomFor(cxClient, cyClient, cx, cy);
         PBITMAPDATAHEADER pbmdShown = nullptr;
-        ASSERT_EQ(RESIZEBITMAP(pbmdCrop, &pbmdShown, 144 * z / 100, 136 * z / 100), 0);
+        ASSERT_EQ(RESIZEBITMAP(pbmdCrop, &pbmdShown, (ULONG)(cx * z / 100), (ULONG)(cy * z / 100)), 0);
         candidates.push_back(PictureOf(pbmdShown));
         DosFreeMem(pbmdCrop);
         DosFreeMem(pbmdShown);
     }
-    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) {
+    EXPECT_TRUE(WaitUntil(win, [&](const Image& img) {
         for (const Picture& c : candidates)
             if (FindWhole(img, c)) return true;
         return false;
-    })) << "the window does not show the 144 x 136 crop";
+    })) << "the window does not show the " << cx << " x " << cy << " crop";
     DosFreeMem(pbmd);
 }
 
-// Merge: a plain orange picture from another program, placed with the keyboard as the crop
-// above, lands scaled on exactly that rectangle; the pels around it stay the picture's.
-TEST_F(ViewX11, MergePlacesAnotherProgramsPicture) {
+// The keyboard's 72 x 68 window pels at zoom 50 are 144 x 136 picture pixels.
+TEST_F(ViewX11, CropPlacedWithTheKeyboardAtZoom50) {
+    Started started;
+    ASSERT_TRUE(StartOn(800, 600, &started));
+    ExpectCropAtZoom50(started.win, started.client, PlaceWithKeyboard, Placement{0, 0, 8, 4});
+}
+
+// The mouse's 94 x 82 window pels at zoom 50 are 188 x 164 picture pixels.
+TEST_F(ViewX11, CropPlacedWithTheMouseAtZoom50) {
+    Started started;
+    ASSERT_TRUE(StartOn(800, 600, &started));
+    ExpectCropAtZoom50(started.win, started.client, PlaceWithMouse, Placement{40, 24, 30, 18});
+}
+
+// A plain orange picture for another program to serve.
+std::string OrangePng() {
     const std::string png = ::testing::TempDir() + "/view-orange.png";
     CommandOutput("/usr/bin/convert -size 40x30 xc:'#FF8000' png:" + png);
-    Xclip owner(png);
-    Started started;
-    ASSERT_TRUE(StartOn(1600, 1200, &started));
-    const Rect& rc = started.client;
+    return png;
+}
+
+// Merge at 100 % of another program's orange picture, in a window showing the picture from its
+// top-left corner in the client rc: it lands scaled on exactly the placed rectangle; the pels
+// around it stay the picture's.
+void ExpectMergeAt100(const std::string& win, const Rect& rc, const Picture& pic, const Place& place, const Placement& p) {
     Xdo("key alt+e m");   // Edit, Merge
-    usleep(600000);
-    Xdo("key Return");
-    usleep(200000);
-    Xdo("key Right Right Down Return");
-    const int left = (rc.w - 64) / 2, top = rc.h - ((rc.h - 64) / 2 + 64);   // window rows count down here
-    const Rect merged{rc.x + left, rc.y + top, 72, 68};
-    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) {
+    usleep(300000);       // the clipboard is read first
+    place(p);
+    const RECTL w = PlacedRect(rc.w, rc.h, p);
+    const int left = (int)w.xLeft, top = rc.h - (int)w.yTop;   // window rows count down here
+    const Rect merged{rc.x + left, rc.y + top, (int)(w.xRight - w.xLeft), (int)(w.yTop - w.yBottom)};
+    EXPECT_TRUE(WaitUntil(win, [&](const Image& img) {
         // One colour over the whole rectangle (the picture's nearest to orange: its palette is
         // full), which the patterned picture never shows.
         const uint32_t c = img.At(merged.x, merged.y);
@@ -226,9 +296,25 @@ TEST_F(ViewX11, MergePlacesAnotherProgramsPicture) {
             for (int x = 0; x < merged.w; ++x)
                 if (img.At(merged.x + x, merged.y + y) != c) return false;
         // Around the rectangle the picture is as it was (scrolled to its top-left corner).
-        return Shows(img, Rect{rc.x, rc.y, left, rc.h}, started.pic, 0, 0) &&
-               Shows(img, Rect{merged.x + merged.w, rc.y, rc.w - left - merged.w, rc.h}, started.pic, left + merged.w, 0);
-    })) << "no orange 72 x 68 rectangle merged at " << merged.x << "," << merged.y;
+        return Shows(img, Rect{rc.x, rc.y, left, rc.h}, pic, 0, 0) &&
+               Shows(img, Rect{merged.x + merged.w, rc.y, rc.w - left - merged.w, rc.h}, pic, left + merged.w, 0);
+    })) << "no orange " << merged.w << " x " << merged.h << " rectangle merged at " << merged.x << "," << merged.y;
+}
+
+// Placed with the keyboard as the crop above: 72 x 68.
+TEST_F(ViewX11, MergePlacesAnotherProgramsPicture) {
+    Xclip owner(OrangePng());
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    ExpectMergeAt100(started.win, started.client, started.pic, PlaceWithKeyboard, Placement{0, 0, 8, 4});
+}
+
+// Placed with the mouse, moved and sized as the mouse's crop.
+TEST_F(ViewX11, MergePlacedWithTheMouse) {
+    Xclip owner(OrangePng());
+    Started started;
+    ASSERT_TRUE(StartOn(1600, 1200, &started));
+    ExpectMergeAt100(started.win, started.client, started.pic, PlaceWithMouse, Placement{40, 24, 30, 18});
 }
 
 // Between two Lumivane processes the private format carries the block itself: a picture of
