@@ -1,5 +1,6 @@
-// Scroll bars and scrolling: the offsets move by 8 device pixels a line and a client width or height a
-// page; the window's pixels already shown are moved and only the uncovered strip is painted.
+// Scroll bars and scrolling: the offsets (in pels) move by 8 device pixels a line and a client
+// width or height a page; the window's pixels already shown are moved and only the uncovered
+// strip is painted.
 #include "app/view_internal.h"
 
 namespace {
@@ -20,8 +21,8 @@ void SetScrollBar(HWND hwndBar, LONG lPosition, LONG lVisible, LONG lTotal) {
 // The new offset for a scroll command, before clamping.
 LONG Offset(bool fHorz, USHORT usCmd, SHORT sPos, LONG lOld, LONG lPage, LONG lTotal, LONG lLine) {
     switch (usCmd) {
-    case SB_LINEUP: return fHorz ? lOld - lLine : lOld + lLine;       // SB_LINELEFT for the horizontal bar
-    case SB_LINEDOWN: return fHorz ? lOld + lLine : lOld - lLine;     // SB_LINERIGHT
+    case SB_LINEUP: return fHorz ? lOld - lLine : lOld + lLine;               // SB_LINELEFT for the horizontal bar
+    case SB_LINEDOWN: return fHorz ? lOld + lLine : lOld - lLine;             // SB_LINERIGHT
     case SB_PAGEUP: return fHorz ? lOld - lPage : lOld + lPage;               // SB_PAGELEFT
     case SB_PAGEDOWN: return fHorz ? lOld + lPage : lOld - lPage;             // SB_PAGERIGHT
     case SB_SLIDERPOSITION: return fHorz ? sPos : lTotal - lPage - sPos;

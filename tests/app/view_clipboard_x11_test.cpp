@@ -155,17 +155,39 @@ void PlaceWithKeyboard(const Placement& p) {
     Xdo("key" + keys(p.cxMore / 4, "Right", "Left") + keys(p.cyMore / 4, "Down", "Up") + " Return");
 }
 
+// The pointer's place on the screen, as xdotool reports it.
+std::string Pointer() {
+    std::vector<uint8_t> out = CommandOutput("xdotool getmouselocation 2>/dev/null");
+    std::string s(out.begin(), out.end());
+    return s.substr(0, s.find(" screen:"));
+}
+
+// Waits until the pointer has left a place (a step has put it on the square); false after 10 s.
+bool PointerLeaves(const std::string& from) {
+    for (int i = 0; i < 500; ++i) {
+        if (Pointer() != from) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
 // The mouse: each step puts the pointer on the square (its centre, then its lower-right
-// corner) and follows it from there; a left click ends the step.
+// corner) and follows it from there. The press of the left button ends the move step; the
+// size step, begun with the button held, follows the drag and ends on its release. (A click
+// would race its own release against the start of the size step.) Started with the pointer in
+// the screen's corner, away from both places, before the command.
 void PlaceWithMouse(const Placement& p) {
-    usleep(300000);
-    Xdo("mousemove_relative -- " + std::to_string(p.dx) + " " + std::to_string(-p.dy));
+    EXPECT_TRUE(PointerLeaves("x:0 y:0")) << "the move step did not put the pointer on the square";
     usleep(100000);
-    Xdo("click 1");
-    usleep(300000);
+    Xdo("mousemove_relative -- " + std::to_string(p.dx) + " " + std::to_string(-p.dy));
+    const std::string moved = Pointer();
+    usleep(100000);
+    Xdo("mousedown 1");
+    EXPECT_TRUE(PointerLeaves(moved)) << "the size step did not put the pointer on the corner";
+    usleep(100000);
     Xdo("mousemove_relative -- " + std::to_string(p.cxMore) + " " + std::to_string(p.cyMore));
     usleep(100000);
-    Xdo("click 1");
+    Xdo("mouseup 1");
 }
 
 // The picture's part under a rectangle of client pels at 100 %, scrolled to the top-left.
@@ -189,6 +211,7 @@ using Place = std::function<void(const Placement&)>;
 // Crop at 100 % in a window showing the picture from its top-left corner in the client rc: the
 // new picture is the part under the placed rectangle.
 void ExpectCropAt100(const std::string& win, const Rect& rc, const Picture& pic, const Place& place, const Placement& p) {
+    Xdo("mousemove 0 0");
     Xdo("key alt+e o");   // Edit, Crop
     place(p);
     const Picture crop = PartUnder(pic, rc.h, PlacedRect(rc.w, rc.h, p));
@@ -225,6 +248,7 @@ void ExpectCropAtZoom50(const std::string& win, const Rect& client, const Place&
     DosFreeMem(pbmdHalf);
     std::optional<Rect> at;
     ASSERT_TRUE(WaitUntil(win, [&](const Image& img) { return (at = FindWhole(img, half)).has_value(); })) << "not shown at 50 %";
+    Xdo("mousemove 0 0");
     Xdo("key alt+e o");
     place(p);
     // The client's height follows from the centred picture, to a pel: both candidates are tried.
@@ -282,6 +306,7 @@ std::string OrangePng() {
 // top-left corner in the client rc: it lands scaled on exactly the placed rectangle; the pels
 // around it stay the picture's.
 void ExpectMergeAt100(const std::string& win, const Rect& rc, const Picture& pic, const Place& place, const Placement& p) {
+    Xdo("mousemove 0 0");
     Xdo("key alt+e m");   // Edit, Merge
     usleep(300000);       // the clipboard is read first
     place(p);

@@ -50,19 +50,19 @@ TEST_F(ViewHiDpiX11, ScaleToWindowZoomsInDevicePixels) {
     Xdo("key ctrl+s");
     // 75 % for this client in device pixels; in pels it would have been 33 %.
     Xdo("windowsize --sync " + started.win + " 700 560");
+    // Centred in pels: the client's size in device pixels is the picture's and twice a gap,
+    // to the pel of rounding. Checked on every grab until the new size is shown.
+    auto consistent = [&](const Rect& at, int zoom) {
+        const int gapLeft = at.x - started.client.x, gapTop = at.y - started.client.y;
+        for (int dx = 0; dx <= 2; ++dx)
+            for (int dy = 0; dy <= 2; ++dy)
+                if (ZoomFor(2 * gapLeft + at.w + dx, 2 * gapTop + at.h + dy, 800, 600) == zoom) return true;
+        return false;
+    };
     int found = 0;
     Rect at{};
-    ASSERT_TRUE(WaitUntil(started.win, [&](const Image& img) { return (found = FindScaled(img, pbmd, &at)) != 0; }))
-        << "no scaled picture, pixel for pixel, in the window";
-    // Centred in pels: the client's size in device pixels is the picture's and twice a gap,
-    // to the pel of rounding.
-    const int gapLeft = at.x - started.client.x, gapTop = at.y - started.client.y;
-    bool consistent = false;
-    for (int dx = 0; dx <= 2; ++dx)
-        for (int dy = 0; dy <= 2; ++dy)
-            consistent = consistent || ZoomFor(2 * gapLeft + at.w + dx, 2 * gapTop + at.h + dy, 800, 600) == found;
-    EXPECT_TRUE(consistent) << "zoom " << found << " is not the table's zoom for the client in device pixels";
-    EXPECT_EQ(found, 75);
+    EXPECT_TRUE(WaitUntil(started.win, [&](const Image& img) { return (found = FindScaled(img, pbmd, &at)) == 75 && consistent(at, found); }))
+        << "not shown pixel for pixel at 75 %, the table's zoom for the client in device pixels (last seen: " << found << " %)";
     DosFreeMem(pbmd);
 }
 
