@@ -160,6 +160,16 @@ bool HandleDialogKey(Window* dlg, int qtKey, Qt::KeyboardModifiers mods, QWidget
     return true;
 }
 
+// As the window system does, the owner's window is active again once a modal window is gone,
+// and the focus goes back where it was (the modal run took it away).
+void ReturnFocusAfterModal(HWND hwndOwner, HWND hwndFocusBefore) {
+    Window* ownerTop = TopLevelOf(FindWindow(hwndOwner));
+    if (ownerTop && ownerTop->widget && ownerTop->widget->isVisible() && ownerTop->widget->isWindow())
+        ownerTop->widget->activateWindow();
+    Window* before = FindWindow(hwndFocusBefore);
+    if (before && before->widget && before->widget->isVisible()) WinSetFocus(HWND_DESKTOP, hwndFocusBefore);
+}
+
 }  // namespace pm
 
 using namespace pm;
@@ -213,14 +223,8 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     }
     if (w == nullptr) return DID_ERROR;
     MakeModal(w, false);
-    // As the window system does, the owner's window is active again once the dialog is gone.
-    Window* ownerTop = TopLevelOf(FindWindow(ownerHandle));
-    if (ownerTop && ownerTop->widget && ownerTop->widget->isVisible() && ownerTop->widget->isWindow())
-        ownerTop->widget->activateWindow();
-    // Disabling the owner took the focus from it: it goes back where it was.
-    Window* before = FindWindow(focusBefore);
-    if (before && before != w && !WinIsChild(focusBefore, hwndDlg) && before->widget && before->widget->isVisible())
-        WinSetFocus(HWND_DESKTOP, focusBefore);
+    bool focusWasOutside = focusBefore != hwndDlg && !WinIsChild(focusBefore, hwndDlg);
+    ReturnFocusAfterModal(ownerHandle, focusWasOutside ? focusBefore : 0);
     return w->dlgResult;
 }
 

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QVariant>
 #include <QWindow>
 
 #include "platform/cp/cp.h"
@@ -40,10 +41,16 @@ struct MenuData : ControlData {
 
 MenuData* DataOf(Window* w) { return w ? dynamic_cast<MenuData*>(w->ctl) : nullptr; }
 
+// A pull-down's Qt menu knows its menu window, for the keys pressed while it is open.
+constexpr char kMenuHandle[] = "pmMenuHandle";
+
 MenuData* EnsureData(Window* w) {
     if (w->ctl == nullptr) {
         auto* md = new MenuData;
-        if (!(w->style & MS_ACTIONBAR)) md->menu = new QMenu;
+        if (!(w->style & MS_ACTIONBAR)) {
+            md->menu = new QMenu;
+            md->menu->setProperty(kMenuHandle, QVariant::fromValue(static_cast<qulonglong>(w->handle)));
+        }
         w->ctl = md;
     }
     return DataOf(w);
@@ -77,12 +84,37 @@ void PostCommand(HWND hwndMenu, USHORT id, USHORT afStyle) {
     WinPostMsg(target->handle, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
 }
 
+void SetDisabled(MenuData* md, USHORT id, bool disabled) {
+    for (MenuItemData& it : md->items) {
+        if (it.mi.id != id) continue;
+        it.mi.afAttribute = static_cast<USHORT>(disabled ? it.mi.afAttribute | MIA_DISABLED : it.mi.afAttribute & ~MIA_DISABLED);
+        ApplyAttributes(it);
+    }
+}
+
+// The system pull-down offers only what the frame's state allows: Restore while it is
+// minimised or maximised (full screen counts as maximised), Minimize and Maximize unless it
+// is so already. Done before WM_INITMENU, so the program may still change the items.
+void UpdateSystemItems(Window* pull) {
+    MenuData* pd = DataOf(pull);
+    MenuData* parent = DataOf(pd ? FindWindow(pd->hwndParentMenu) : nullptr);
+    Window* frame = CommandTarget(pull);
+    if (pull->id != SC_SYSMENU || parent == nullptr || frame == nullptr || frame->cls->kind != Kind::Frame) return;
+    SWP swp{};
+    WinQueryWindowPos(frame->handle, &swp);
+    bool minimized = (swp.fl & SWP_MINIMIZE) != 0, maximized = (swp.fl & SWP_MAXIMIZE) != 0;
+    SetDisabled(pd, SC_RESTORE, !minimized && !maximized);
+    SetDisabled(pd, SC_MINIMIZE, minimized);
+    SetDisabled(pd, SC_MAXIMIZE, maximized);
+}
+
 void ConnectInitMenu(Window* sub) {
     MenuData* md = DataOf(sub);
     if (md == nullptr || md->menu == nullptr) return;
     HWND h = sub->handle;
     QObject::connect(md->menu, &QMenu::aboutToShow, [h] {
         Window* s = FindWindow(h);
+        if (s) UpdateSystemItems(s);
         Window* target = s ? CommandTarget(s) : nullptr;
         if (target) Send(target, WM_INITMENU, MPFROMSHORT(s->id), MPFROMHWND(h));
     });
@@ -306,6 +338,23 @@ bool OpenMenuBar(Window* frame) {
         return true;
     }
     return false;
+}
+
+// F1 in an open pull-down: the menus close and the help for the highlighted item (or, with
+// none highlighted, for the pull-down) is asked of the help instance of the menu's owner.
+bool HelpForOpenMenu(QWidget* popup) {
+    auto* qmenu = qobject_cast<QMenu*>(popup);
+    Window* menu = qmenu ? FindWindow(static_cast<HWND>(qmenu->property(kMenuHandle).toULongLong())) : nullptr;
+    MenuData* md = DataOf(menu);
+    Window* target = menu ? CommandTarget(menu) : nullptr;
+    if (md == nullptr || target == nullptr) return false;
+    USHORT id = menu->id;
+    for (const MenuItemData& it : md->items)
+        if (it.action != nullptr && it.action == qmenu->activeAction()) id = it.mi.id;
+    for (int depth = 0; depth < 16 && QApplication::activePopupWidget(); ++depth) QApplication::activePopupWidget()->close();
+    HWND hwndTarget = target->handle;
+    if ((target = FindWindow(hwndTarget)) != nullptr) RequestHelp(target, id);
+    return true;
 }
 
 bool AcceleratedItemDisabled(Window* frame, USHORT cmd) {

@@ -76,7 +76,9 @@ extern "C" ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     for (size_t i = 0; i < specs.size(); ++i)
         if (specs[i].id == MBID_CANCEL) escape = buttons[i];
     box.setEscapeButton(escape ? escape : (buttons.size() == 1 ? buttons[0] : nullptr));
+    HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
     box.exec();
+    ReturnFocusAfterModal(hwndOwner, focusBefore);
     QAbstractButton* clicked = box.clickedButton();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked) return specs[i].id;

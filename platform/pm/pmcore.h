@@ -165,6 +165,7 @@ void RequestHelp(Window* w, USHORT id);
 bool AcceleratedItemDisabled(Window* frame, USHORT cmd);   // after WM_INITMENU of its pull-down
 bool OpenMenuBar(Window* frame);   // F10: the menu bar's first pull-down opens
 bool OpenSystemMenu(Window* frame, const QPoint& global);   // Alt+Space, the title's context menu
+bool HelpForOpenMenu(QWidget* popup);   // F1 while a pull-down is open
 void GiveFocusOnActivation(Window* frame);
 bool FillsScreenWhenMaximized(Window* w);   // a frame without its title bar: full screen
 bool WindowManagerRunning();   // on X11: an EWMH window manager decorates the windows
@@ -184,6 +185,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- Dialogs -------------------------------------------------------------------------------
 void KeepAboveOwner(Window* w);
+void ReturnFocusAfterModal(HWND hwndOwner, HWND hwndFocusBefore);
 bool HandleDialogKey(Window* dlg, int qtKey, Qt::KeyboardModifiers mods, QWidget* focus);
 
 // ---- Painting --------------------------------------------------------------------------------

@@ -110,7 +110,11 @@ public:
 bool KeyFilter::eventFilter(QObject* obj, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(obj);
-    if (widget == nullptr || QApplication::activePopupWidget()) return false;
+    if (widget == nullptr) return false;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        return ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier && obj == popup && HelpForOpenMenu(popup);
+    }
     QWidget* focus = QApplication::focusWidget();
     if (focus != nullptr && widget != focus) return false;
     if (focus == nullptr && !widget->isWindow()) return false;

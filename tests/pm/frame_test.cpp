@@ -272,3 +272,45 @@ TEST_F(FrameFixture, HelpCommandsGoToTheFramesHelpInstance) {
     EXPECT_TRUE(LogOf(WM_COMMAND).empty()) << "the client does not see the help manager's commands";
     WinDestroyWindow(help);
 }
+
+namespace {
+// Opens the system pull-down as a user does (Shift+Esc) and reads which items it offers.
+struct SysItems {
+    bool restore = false, minimize = false, maximize = false;
+};
+
+SysItems OpenSystemMenu(HWND client) {
+    SysItems s;
+    WinSetFocus(HWND_DESKTOP, client);
+    if (!PumpUntil([] { return QApplication::focusWidget() != nullptr; })) return s;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape, Qt::ShiftModifier);
+    auto* pull = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (pull == nullptr) return s;
+    for (QAction* a : pull->actions()) {
+        if (a->text().startsWith("&Restore")) s.restore = a->isEnabled();
+        if (a->text().startsWith("Mi&nimize")) s.minimize = a->isEnabled();
+        if (a->text().startsWith("Ma&ximize")) s.maximize = a->isEnabled();
+    }
+    pull->close();
+    return s;
+}
+}  // namespace
+
+TEST_F(FrameFixture, SystemMenuOffersOnlyWhatTheWindowStateAllows) {
+    ASSERT_TRUE(PumpUntil([&] { return (PosOf(frame).fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) == 0; }));
+    SysItems normal = OpenSystemMenu(client);
+    EXPECT_FALSE(normal.restore) << "a normal window has nothing to restore";
+    EXPECT_TRUE(normal.minimize);
+    EXPECT_TRUE(normal.maximize);
+
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return (PosOf(frame).fl & SWP_MAXIMIZE) != 0; }));
+    SysItems maximized = OpenSystemMenu(client);
+    EXPECT_TRUE(maximized.restore);
+    EXPECT_TRUE(maximized.minimize);
+    EXPECT_FALSE(maximized.maximize);
+
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE);
+    ASSERT_TRUE(PumpUntil([&] { return (PosOf(frame).fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) == 0; }));
+    EXPECT_FALSE(OpenSystemMenu(client).restore) << "restored, it is normal again";
+}

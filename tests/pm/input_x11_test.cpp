@@ -1,6 +1,6 @@
-// Real input on an X server through xdotool: the focus after activation and after a dialog,
-// F10, the scroll bars' actions and the wheel. Run by the test command under Xvfb; skipped
-// on the offscreen platform.
+// Real input on an X server through xdotool: the focus after activation, after a dialog and
+// after a message box, F10, F1 in an open pull-down, the scroll bars' actions and the wheel.
+// Run by the test command under Xvfb; skipped on the offscreen platform.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -121,6 +121,38 @@ TEST_F(X11Input, F10OpensTheMenuBar) {
     PumpUntil([] { return QApplication::activePopupWidget() == nullptr; });
 }
 
+// F1 on a highlighted item of an open pull-down asks the frame's help instance for that item.
+TEST_F(X11Input, F1OnAHighlightedMenuItemAsksForItsHelp) {
+    HWND help = WinCreateWindow(HWND_OBJECT, RecordingClass(), nullptr, 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+    PmSetHelpInstance(frame, help);
+    ASSERT_TRUE(Xdo(Keys(Widget(frame), "alt+w")));
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    Xdo("key --delay 40 Down F1");   // the open menu has the keyboard
+    EXPECT_TRUE(PumpUntil([] { return !LogOf(HM_PMHELPREQUEST).empty(); })) << "F1 reached the help instance";
+    if (!LogOf(HM_PMHELPREQUEST).empty()) {
+        EXPECT_EQ(LogOf(HM_PMHELPREQUEST)[0].hwnd, help);
+        EXPECT_EQ(HWNDFROMMP(LogOf(HM_PMHELPREQUEST)[0].mp1), frame);
+        EXPECT_EQ(SHORT1FROMMP(LogOf(HM_PMHELPREQUEST)[0].mp2), 41) << "the highlighted item's help";
+    }
+    EXPECT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; })) << "the menu closed";
+    if (QApplication::activePopupWidget()) Xdo("key --delay 20 Escape Escape");
+    PmSetHelpInstance(frame, 0);
+    WinDestroyWindow(help);
+}
+
+// Without a window manager nobody else hands the keyboard back: keys go where the X focus is.
+TEST_F(X11Input, KeysTypedAfterAMessageBoxReachTheClient) {
+    WinSetFocus(HWND_DESKTOP, client);
+    WhenModal([](QWidget* w) { Xdo(Keys(w, "Return")); });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client, "Error printing image.", "Lumivane", 0, MB_OK | MB_ICONHAND),
+              static_cast<ULONG>(MBID_OK));
+    Log().clear();
+    EXPECT_TRUE(PumpUntil([&] { return Widget(frame)->isActiveWindow(); }, 2000)) << "the owner's window is active again";
+    Pump(100);
+    ASSERT_TRUE(Xdo("key --delay 20 b"));
+    EXPECT_TRUE(PumpUntil([&] { return CharReached(client, 'b'); })) << "the client has the keyboard again";
+}
+
 // Each action of the bar reaches the owner, and the thumb stays where the owner put it.
 TEST_F(X11Input, EveryScrollBarActionIsReportedAndTheOwnerMovesTheThumb) {
     HWND vs = WinWindowFromID(frame, FID_VERTSCROLL);
@@ -187,6 +219,21 @@ TEST_F(X11WmInput, KeysReachTheClientAgainAfterADialogEnds) {
     });
     EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_CANCEL));
     WinDestroyWindow(dlg);
+    Log().clear();
+    PumpUntil([&] { return Widget(frame)->isActiveWindow(); }, 3000);
+    Pump(200);
+    ASSERT_TRUE(Xdo("key --delay 20 b"));
+    EXPECT_TRUE(PumpUntil([&] { return CharReached(client, 'b'); })) << "the main window has the keyboard again";
+}
+
+TEST_F(X11WmInput, KeysReachTheClientAgainAfterAMessageBoxEnds) {
+    WinSetFocus(HWND_DESKTOP, client);
+    WhenModal([](QWidget* w) {
+        PumpUntil([w] { return w->isActiveWindow(); }, 3000);
+        Xdo("key --delay 20 Return");
+    });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client, "Error printing image.", "Lumivane", 0, MB_OK | MB_ICONHAND),
+              static_cast<ULONG>(MBID_OK));
     Log().clear();
     PumpUntil([&] { return Widget(frame)->isActiveWindow(); }, 3000);
     Pump(200);
