@@ -27,7 +27,7 @@ pdf_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 start_x() {
   local fifo="$state/xvfb.displayfd" n=""
   rm -f "$fifo" && mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$state/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >"$state/xvfb.log" 2>&1 &
   echo $! >"$state/xvfb.pid"
   read -r -t 10 n <"$fifo" || true
   rm -f "$fifo"

@@ -2,6 +2,8 @@
 # Runs a command on an X server of its own, so that real input (xdotool) cannot reach or come
 # from the windows of tests running at the same time:  own_x.sh [--wm] command [args...]
 # With --wm, openbox manages the windows. The server and the window manager stop with it.
+# The server does not reset when its last client leaves, so a program started right after
+# another finds it.
 set -euo pipefail
 wm=0
 if [ "${1:-}" = "--wm" ]; then wm=1; shift; fi
@@ -16,7 +18,7 @@ cleanup() {
   rm -rf "$state"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$state/display" >"$state/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do [ -s "$state/display" ] && break; sleep 0.05; done
 [ -s "$state/display" ] || { echo "the X server did not start" >&2; exit 1; }
