@@ -121,14 +121,20 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         QPoint d = e->position().toPoint() - anchor;
+        if (d.manhattanLength() >= kDragDistance) dragged = true;
         SetRect(rules.Apply(start, d.x(), -d.y()));
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && !buttonHeldAtStart) Finish(true);
         else if (e->button() == Qt::RightButton) Finish(false);
     }
+    // With the button down when tracking began, a drag ends at the release; a release without
+    // a drag belongs to the click that started this step (the click that ended the one before),
+    // and the next click ends it.
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && buttonHeldAtStart) Finish(true);
+        if (e->button() != Qt::LeftButton || !buttonHeldAtStart) return;
+        if (dragged) Finish(true);
+        else buttonHeldAtStart = false;
     }
     void keyPressEvent(QKeyEvent* e) override {
         switch (e->key()) {
@@ -176,7 +182,9 @@ private:
     RECTL rect, start;
     QPoint anchor;
     LONG border = 2, keyStepX = 1, keyStepY = 1;
+    static constexpr int kDragDistance = 3;   // pels the pointer moves before a press is a drag
     bool buttonHeldAtStart = false;
+    bool dragged = false;
     bool accepted = false;
     QEventLoop loop;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -91,4 +92,25 @@ TEST_F(TrackWindow, EscapeCancelsAndLeavesTheRectangle) {
     EXPECT_FALSE(Track(&ti, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Escape}));
     EXPECT_EQ(ti.rclTrack.xLeft, 40);
     EXPECT_EQ(ti.rclTrack.yBottom, 30);
+}
+
+TEST_F(TrackWindow, TheReleaseOfTheClickThatStartedAStepDoesNotEndIt) {
+    TRACKINFO ti = Setting(TF_MOVE);
+    // The button is still down when tracking begins, as after a click that ended the step before:
+    // pressed through the window system, so that the application knows it is held.
+    QWidget* clientWidget = QApplication::focusWidget();
+    ASSERT_NE(clientWidget, nullptr);
+    QWindow* window = clientWidget->window()->windowHandle();
+    QPoint spot = clientWidget->mapTo(clientWidget->window(), QPoint(150, 120));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, spot);
+    ASSERT_TRUE(QGuiApplication::mouseButtons() & Qt::LeftButton);
+    QTimer::singleShot(30, [window, spot] { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, spot); });
+    QTimer::singleShot(80, [] {   // only if the release left the tracking running
+        if (QWidget* grabber = QWidget::keyboardGrabber()) {
+            QTest::keyClick(grabber, Qt::Key_Right);
+            QTest::keyClick(grabber, Qt::Key_Return);
+        }
+    });
+    ASSERT_TRUE(WinTrackRect(client, 0, &ti));
+    EXPECT_EQ(ti.rclTrack.xLeft, 44) << "the step went on after the release";
 }
