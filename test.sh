@@ -34,4 +34,4 @@ cmake --build build-sanitize -j"$(nproc)"
 # The leak checker cannot run under ptrace, so the case that traces the converter with strace
 # runs only in the pass above.
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$(nproc)" \
-  -E '^ConvertTool[.]TheFileAndThenItsFolderAreFlushed$'
+  -E '^ConvertTool[.]OnlyAFileThatReplacesAnotherIsFlushed$'
