@@ -72,3 +72,16 @@ LONG DecodePackBits(const BYTE* pbIn, ULONG cbIn, PBYTE pbOut, ULONG cbRow, ULON
 
 // PackBits-codes one row; pbOut must hold cb + (cb + 127) / 128 bytes. Returns the coded length.
 ULONG EncodePackBits(const BYTE* pbRow, ULONG cb, PBYTE pbOut);
+
+// Work on strips spread over threads. pfnStrip(pv, iStrip, iThread) handles one strip with the
+// buffers of thread iThread (0 .. cThreads - 1) and returns 0 or an error code.
+const ULONG C_STRIP_THREADS_MAX = 8;
+typedef LONG (*PFNSTRIP)(void* pv, ULONG iStrip, ULONG iThread);
+
+// The number of threads worth using for cStrips strips of cbWork bytes in all (at least 1).
+ULONG StripThreadCount(ULONG cStrips, uint64_t cbWork);
+
+// Runs pfnStrip for the strips 0 .. cStrips - 1 on up to cThreads threads, the caller's among
+// them. Returns 0, or the code of the lowest-numbered strip that failed; after a failure no
+// strip above it is started.
+LONG ForEachStrip(ULONG cStrips, ULONG cThreads, PFNSTRIP pfnStrip, void* pv);
