@@ -52,12 +52,19 @@ LONG ConvertTIFFByteOrder(PBYTE pb, ULONG cb);
 // the reader does not handle, or ERR_INTEGRITY for values that do not fit the file.
 LONG ParseTIFFDirectory(const BYTE* pb, ULONG cb, TIFFIMAGE* pti);
 
-// Decodes the strips into the rows of the block (cx, cy and cclrUsed already set).
-LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd);
+// Decodes the strips into the rows of the block (cx, cy and cclrUsed already set). With
+// paulCounts (256 entries), adds to it the pixels of each index as the rows are written.
+LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts);
 
 // Reads a TIFF (either byte order) that starts at pb; the reader of both signatures and of
-// the EPS preview. A big-endian file is converted in place.
-LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd);
+// the EPS preview. A big-endian file is converted in place. With paulCounts (256 entries, zero
+// beforehand), the pixels of each index are counted while the strips are read.
+LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd, PULONG paulCounts = nullptr);
+
+// ReadTIFFIntel and ReadTIFFMotorola, with the pixels of each index in paulCounts (256
+// entries, zero beforehand) and *pfCounted true on success, for the palette compaction.
+LONG ReadTIFFCounted(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PULONG paulCounts,
+                     bool* pfCounted);
 
 // Decodes one LZW strip (TIFF variant) from pbIn[0 .. cbIn) into pbOut[0 .. cbOut). Returns 0
 // at the end-of-information code; ERR_INTEGRITY for a code above the next free code, output

@@ -4,6 +4,7 @@
 // its own buffer, into rows no other strip writes.
 #include <cstring>
 #include "imagelib/formats/tiff.h"
+#include "imagelib/imagelib.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ struct STRIPREADER {
     PBYTE pbBuffers;     // one decoding buffer of cRowsPerStrip rows for each thread, or null
     ULONG cbStrip;
     PBITMAPDATAHEADER pbmd;
+    bool fCount;                                    // count the pixels of each index
+    ULONG aaulCounts[C_STRIP_THREADS_MAX][256];     // by thread
 };
 
 BYTE ReverseBits(BYTE b) {
@@ -93,21 +96,40 @@ bool DecodesIntoBlock(const TIFFIMAGE& ti) {
     return ti.ulCompression == TIFF_COMPRESSION_PACKBITS && ti.cBits == 8;
 }
 
-// Reads strip s into its rows of the block, with the buffer of thread iThread.
-LONG ReadStrip(void* pv, ULONG s, ULONG iThread) {
-    const STRIPREADER& sr = *static_cast<const STRIPREADER*>(pv);
-    const TIFFIMAGE& ti = *sr.pti;
-    ULONG yFirst = s * ti.cRowsPerStrip;
-    ULONG cRows = ti.cy - yFirst < ti.cRowsPerStrip ? ti.cy - yFirst : ti.cRowsPerStrip;
-    ULONG ulOffset = TiffValue(ti.tvStrips, s);
-    if (DecodesIntoBlock(ti)) return DecodeStripIntoBlock(sr, ulOffset, yFirst, cRows);
-    PBYTE pbStrip = sr.pbBuffers ? sr.pbBuffers + (size_t)iThread * sr.cbStrip : nullptr;
+// Writes strip rows yFirst .. yFirst + cRows - 1 of the block, with pbStrip as the buffer.
+LONG ReadStripRows(const STRIPREADER& sr, ULONG ulOffset, ULONG yFirst, ULONG cRows, PBYTE pbStrip) {
+    if (DecodesIntoBlock(*sr.pti)) return DecodeStripIntoBlock(sr, ulOffset, yFirst, cRows);
     const BYTE* pbRows;
     LONG rc = LocateStripRows(sr, pbStrip, ulOffset, cRows, &pbRows);
     if (rc) return rc;
     if (pbStrip) PrepareRows(sr, pbStrip, cRows);
     CopyRows(sr, pbRows, yFirst, cRows);
     return 0;
+}
+
+// Counts the pixels of the block rows yFirst .. yFirst + cRows - 1 in bands of about 128 KB:
+// small bands are counted with tables on the stack, where large areas would take a table from
+// the heap for each strip, and the threads' heap traffic costs more than the counting.
+void CountRows(const STRIPREADER& sr, ULONG yFirst, ULONG cRows, PULONG paulCounts) {
+    const ULONG CB_BAND = 128 * 1024;
+    ULONG cx = sr.pti->cx, cBandRows = CB_BAND / Stride(cx) ? CB_BAND / Stride(cx) : 1;
+    for (ULONG y = yFirst, yEnd = yFirst + cRows; y < yEnd; y += cBandRows) {
+        ULONG c = yEnd - y < cBandRows ? yEnd - y : cBandRows;
+        CountPixels(BlockRow(sr, y + c - 1), cx, c, paulCounts);
+    }
+}
+
+// Reads strip s into its rows of the block with the buffer of thread iThread, and counts the
+// rows' pixels while they are at hand.
+LONG ReadStrip(void* pv, ULONG s, ULONG iThread) {
+    STRIPREADER& sr = *static_cast<STRIPREADER*>(pv);
+    const TIFFIMAGE& ti = *sr.pti;
+    ULONG yFirst = s * ti.cRowsPerStrip;
+    ULONG cRows = ti.cy - yFirst < ti.cRowsPerStrip ? ti.cy - yFirst : ti.cRowsPerStrip;
+    PBYTE pbStrip = sr.pbBuffers ? sr.pbBuffers + (size_t)iThread * sr.cbStrip : nullptr;
+    LONG rc = ReadStripRows(sr, TiffValue(ti.tvStrips, s), yFirst, cRows, pbStrip);
+    if (!rc && sr.fCount) CountRows(sr, yFirst, cRows, sr.aaulCounts[iThread]);
+    return rc;
 }
 
 // With FillOrder 2 every stored byte, coded or not, has its first bit in the least significant
@@ -147,8 +169,8 @@ LONG AllocateStripBuffers(STRIPREADER& sr, ULONG* pcThreads) {
 
 }  // namespace
 
-LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd) {
-    STRIPREADER sr = {pb, cb, &ti, 0, 0, nullptr, 0, pbmd};
+LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts) {
+    STRIPREADER sr = {pb, cb, &ti, 0, 0, nullptr, 0, pbmd, paulCounts != nullptr, {}};
     sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
     sr.cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);
     ULONG cThreads = StripThreadCount(sr.cStrips, (uint64_t)sr.cbRow * ti.cy);
@@ -161,6 +183,9 @@ LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHE
     bool fCoded = ti.ulCompression != TIFF_COMPRESSION_NONE;
     if (!rc && fCoded && !DecodesIntoBlock(ti)) rc = AllocateStripBuffers(sr, &cThreads);
     if (!rc) rc = ForEachStrip(sr.cStrips, cThreads, ReadStrip, &sr);
+    for (ULONG t = 0; !rc && paulCounts && t < cThreads; t++) {
+        for (ULONG i = 0; i < 256; i++) paulCounts[i] += sr.aaulCounts[t][i];
+    }
     if (sr.pbBuffers) DosFreeMem(sr.pbBuffers);
     if (pbReversed) DosFreeMem(pbReversed);
     return rc;

@@ -1,6 +1,7 @@
 // The TIFF and EPS readers on files built in the test.
 #include <thread>
 #include "tiff_fixture.h"
+#include "imagelib/imagelib.h"
 
 using namespace tifftest;
 
@@ -328,6 +329,31 @@ TEST(TiffRead, OneBadStripAmongManyFailsTheWholeRead) {
         ReadResult r;
         Read(ms.File(c.ulCompression, false, c.sBroken, c.abBroken), r);
         EXPECT_EQ(r.rc, ERR_INTEGRITY) << c.pszName;
+    }
+}
+
+// The counts the reader hands the palette compaction are those of the finished pixels.
+TEST(TiffRead, CountsThePixelsOfEveryIndex) {
+    const ManyStrips ms;
+    Bytes abMono = PackRows(Noise(37 * 5, 2, 4), 37, 1);
+    struct Case { const char* pszName; Bytes abFile; } aCases[] = {
+        {"many LZW strips", ms.File(5, false)},
+        {"many PackBits strips", ms.File(32773, false)},
+        {"4 bits", GreyFile(37, 5, 4, PackRows(Noise(37 * 5, 16, 3), 37, 4)).Build()},
+        {"white-is-zero black and white", GreyFile(37, 5, 1, abMono).Short(262, {0}).Build()},
+    };
+    for (const Case& c : aCases) {
+        Bytes ab(std::max<size_t>(4096, c.abFile.size()), 0);
+        std::copy(c.abFile.begin(), c.abFile.end(), ab.begin());
+        PBITMAPDATAHEADER pbmd = nullptr;
+        ULONG idFormat = 0, aulCounts[256] = {}, aulExpected[256] = {};
+        bool fCounted = false;
+        ASSERT_EQ(ReadTIFFCounted(ab.data(), (ULONG)c.abFile.size(), &pbmd, &idFormat, aulCounts, &fCounted), 0) << c.pszName;
+        EXPECT_TRUE(fCounted);
+        EXPECT_EQ(idFormat, (ULONG)FMT_TIFF);
+        CountPixels(BlockPixels(pbmd), pbmd->bmp2.cx, pbmd->bmp2.cy, aulExpected);
+        EXPECT_TRUE(std::equal(aulCounts, aulCounts + 256, aulExpected)) << c.pszName;
+        DosFreeMem(pbmd);
     }
 }
 
