@@ -172,6 +172,18 @@ TEST(ApplyOperations, ResizeCropAndConvert) {
     EXPECT_EQ(memcmp(p->argbColor, argbStandard16, sizeof(RGB2) * 16), 0);
 }
 
+TEST(ApplyOperations, ResizeAboveTheSizeLimitIsRefusedAndKeepsThePicture) {
+    for (const char* pszSize : {"16385x16384", "500000%"}) {
+        Block work = MakePicture();
+        PBITMAPDATAHEADER p = work.release();
+        std::string strError;
+        EXPECT_EQ(ApplyOperations(Ops({{"--resize", pszSize}}), &p, strError), ERROR_NOT_ENOUGH_MEMORY) << pszSize;
+        Block kept(p);
+        EXPECT_NE(strError.find("the picture would be too large"), std::string::npos) << strError;
+        EXPECT_EQ(Colours(p), Colours(MakePicture().get()));
+    }
+}
+
 TEST(ApplyOperations, CropOutsideThePictureIsRefusedAndKeepsTheLastPicture) {
     for (const char* pszRect : {"0,0,6,3", "0,0,5,4", "4,2,9,9"}) {
         Block work = MakePicture();

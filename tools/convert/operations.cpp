@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include "imagelib/imagelib.h"
+#include "imagelib/morlane2.h"
 #include "platform/cp/cp.h"
 
 namespace {
@@ -142,12 +142,13 @@ ULONG ScaledSide(ULONG cSide, ULONG ulPercent) {
     return ull == 0 ? 1 : ull > 0xFFFFFFFFull ? 0xFFFFFFFFu : (ULONG)ull;
 }
 
+// The library refuses a picture above its size limit before it allocates anything; that refusal
+// gets words of its own here, since "not enough memory" would send the user to close programs.
 LONG Resize(PBITMAPDATAHEADER pbmd, ULONG cx, ULONG cy, PBITMAPDATAHEADER* ppbmdNew, std::string& strError) {
-    if (!BlockSizeFits(cx, cy)) {
+    const LONG rc = RESIZEBITMAP(pbmd, ppbmdNew, cx, cy);
+    if (rc == ERROR_NOT_ENOUGH_MEMORY && uint64_t{cx} * cy > BITMAP_MAX_PIXELS)
         strError = "--resize to " + std::to_string(cx) + "x" + std::to_string(cy) + " pixels: the picture would be too large";
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    return RESIZEBITMAP(pbmd, ppbmdNew, cx, cy);
+    return rc;
 }
 
 LONG Crop(PBITMAPDATAHEADER pbmd, const LONG* alRect, PBITMAPDATAHEADER* ppbmdNew, std::string& strError) {
