@@ -41,7 +41,7 @@ cmake --build build-sanitize-clang -j"$(nproc)"
 # The leak checker cannot run under ptrace, so the case that traces the converter with strace
 # runs only in the pass above.
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize-clang --output-on-failure --timeout 600 -j"$(nproc)" \
-  -E '^ConvertTool[.]TheFileAndThenItsFolderAreFlushed$'
+  -E '^ConvertTool[.]OnlyAFileThatReplacesAnotherIsFlushed$'
 
 # The same suite under ThreadSanitizer (GCC's; Clang 14's stops this kernel's processes at
 # start): the worker processes, the semaphores and the cancel flags read across threads.

@@ -123,11 +123,14 @@ TEST(ApplyOperations, RunsInCommandLineOrder) {
     ASSERT_EQ(ROTATEBITMAP(pm, &pmr), NO_ERROR);
     ASSERT_EQ(ROTATEBITMAP(src.get(), &pr), NO_ERROR);
     ASSERT_EQ(MIRRORBITMAP(pr, &prm), NO_ERROR);
-    Block a(pm), b(pmr), c(pr), d(prm);
+    PBITMAPDATAHEADER pri = nullptr;
+    ASSERT_EQ(INVERTBITMAP(pr, &pri), NO_ERROR);
+    Block a(pm), b(pmr), c(pr), d(prm), e(pri);
     ASSERT_NE(Colours(pmr), Colours(prm));
 
     for (auto [options, expected] : {std::pair{std::vector<std::vector<std::string>>{{"--mirror"}, {"--rotate"}}, pmr},
-                                     {{{"--rotate"}, {"--mirror"}}, prm}}) {
+                                     {{{"--rotate"}, {"--mirror"}}, prm},
+                                     {{{"--rotate"}, {"--invert"}}, pri}}) {
         Block work = MakePicture();
         PBITMAPDATAHEADER p = work.release();
         std::string strError;

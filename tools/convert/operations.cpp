@@ -168,8 +168,15 @@ LONG Crop(PBITMAPDATAHEADER pbmd, const LONG* alRect, PBITMAPDATAHEADER* ppbmdNe
 // operation changed it in place.
 LONG ApplyOne(const Operation& op, PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew, std::string& strError) {
     switch (op.kind) {
-        case OP_MIRROR: return MIRRORBITMAP(pbmd, ppbmdNew);
-        case OP_INVERT: return INVERTBITMAP(pbmd, ppbmdNew);
+        // The converter owns its block alone, so flips and conversions change it in place.
+        case OP_MIRROR:
+            MIRRORBITMAPINPLACE(pbmd);
+            *ppbmdNew = pbmd;
+            return NO_ERROR;
+        case OP_INVERT:
+            INVERTBITMAPINPLACE(pbmd);
+            *ppbmdNew = pbmd;
+            return NO_ERROR;
         case OP_ROTATE: return ROTATEBITMAP(pbmd, ppbmdNew);
         case OP_NEGATIVE: return NEGATIVEBITMAP(pbmd, ppbmdNew);
         case OP_RESIZE: return Resize(pbmd, op.ulA, op.ulB, ppbmdNew, strError);
@@ -178,8 +185,7 @@ LONG ApplyOne(const Operation& op, PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* pp
                           strError);
         case OP_CROP: return Crop(pbmd, op.alRect, ppbmdNew, strError);
         case OP_CONVERT: {
-            // The converter owns its block alone, so it is converted in place; nothing cancels.
-            volatile ULONG fCancel = 0;
+            volatile ULONG fCancel = 0;   // nothing cancels a conversion here
             *ppbmdNew = pbmd;
             return CONVERTBITMAP(pbmd, op.ulA, &fCancel);
         }
