@@ -99,11 +99,13 @@ bool DeflateRows(size_t cRows, size_t cbRow, const RowFiller& fillRow, Matching 
     Bands all{cRows, cbRow, fillRow, matching == Matching::kRuns ? Z_RLE : Z_DEFAULT_STRATEGY, {}, {}, {}, {}, {}};
     const unsigned cThreads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxThreads);
     const size_t cbBand = std::clamp(cRows * cbRow / cThreads, kMinBandBytes, kMaxBandBytes);
-    const size_t cRowsPerBand = std::max<size_t>(1, cbBand / std::max<size_t>(1, cbRow));
-    for (size_t row = 0; row < cRows || all.bands.empty(); row += cRowsPerBand) {
+    // The first band is a small one, so that the first bytes go out soon.
+    const auto rowsIn = [cbRow](size_t cb) { return std::max<size_t>(1, cb / std::max<size_t>(1, cbRow)); };
+    for (size_t row = 0; row < cRows || all.bands.empty();) {
         Band band;
         band.firstRow = row;
-        band.cRows = std::min(cRowsPerBand, cRows - row);
+        band.cRows = std::min(rowsIn(row == 0 ? kMinBandBytes : cbBand), cRows - row);
+        row += band.cRows;
         all.bands.push_back(std::move(band));
     }
     std::vector<std::thread> threads;
