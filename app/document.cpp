@@ -120,7 +120,14 @@ void DocOpenFile(HWND hwnd, PWINDATA pw, PCSZ pszName) {
         return;
     }
     WinSendMsg(hwnd, UM_CLOSEDOC, nullptr, nullptr);
-    PostRequest(&pw->tiWorker, UM_READFILE, NewReadRequest(szFull));
+    PREQUEST preq = NewReadRequest(szFull);
+    // The picture named at start, already read while the window system started, is shown with
+    // the window's first paint.
+    if (TakeFinishedEarlyRead(preq, &pw->prepStart)) {
+        WinSendMsg(hwnd, UM_LOADDONE, MPFROMP(preq), nullptr);
+        return;
+    }
+    PostRequest(&pw->tiWorker, UM_READFILE, preq);
     SetStatusFlags(hwnd, pw, ST_READING, 0);
     WinSendMsg(hwnd, UM_STATUS, nullptr, nullptr);
 }

@@ -173,8 +173,8 @@ bool PrivateMessage(HWND hwnd, PWINDATA pw, ULONG msg, MPARAM mp1, MPARAM mp2, M
         if (!AppDialogsLoaded(pw)) WinPostMsg(hwnd, UM_LOADDIALOGS, nullptr, nullptr);   // after its paint
         return true;
     case UM_LOADDIALOGS:
-        // Not while the start-up picture is still on its way to the screen.
-        if (!(pw->fsStatus & ST_LOADMASK) && pw->preqDisplay == nullptr) LoadAppDialogs(hwnd, pw);
+        // Not before the window is on the screen, nor while the start-up picture is on its way.
+        if (pw->fPainted && !(pw->fsStatus & ST_LOADMASK) && pw->preqDisplay == nullptr) LoadAppDialogs(hwnd, pw);
         return true;
     case UM_COPYDONE: *pmr = ClipboardCopyDone(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;
     case UM_READCLIPBOARD: *pmr = ClipboardRead(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;

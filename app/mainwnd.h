@@ -31,7 +31,8 @@
 
 #define CMAXLEVELS 10   // the base level and up to nine edits
 
-// Loads the application dialogs once the first picture is shown (or at once without one).
+// Loads the application dialogs once the window is painted with the first picture (or after
+// its first paint without one).
 #define UM_LOADDIALOGS (WM_USER + 0x20)
 
 // The application dialogs, loaded once at creation, in this order.
@@ -82,6 +83,8 @@ struct WINDATA {
     THREADINFO tiWorker;
     THREADINFO tiPrint;
     PREQUEST preqDisplay;         // display request under way
+    PREPARED prepStart;           // display bitmap of the start-up picture, made before the window
+    BOOL fPainted;                // the window has been painted once
     LONG lBackColor, lBackPattern;
     LONG cxClient, cyClient;
     LONG cxScaled, cyScaled;      // picture size at the current zoom, in window pels
