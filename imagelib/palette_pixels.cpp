@@ -1,9 +1,12 @@
 // The two byte-level passes all palette work is built on: counting indices and translating
 // them through a 256-byte table.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <vector>
 #include "imagelib/imagelib.h"
+#include "imagelib/parallel.h"
 #include "runtime/runtime.h"
 
 #if defined(__x86_64__)
@@ -96,12 +99,34 @@ static void CountByPairs(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCoun
         if (aulTotals[i] != 0) paulCounts[i] += aulTotals[i];
 }
 
-void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
-    if (cx == 0 || cy == 0) return;
+static void CountSerially(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
     if ((size_t)cx * cy >= PAIR_COUNT_THRESHOLD)
         CountByPairs(pbArea, cx, cy, paulCounts);
     else
         CountBySubHistograms(pbArea, cx, cy, paulCounts);
+}
+
+// Each thread counts a band of rows into counts of its own; the bands' counts are then added.
+void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
+    if (cx == 0 || cy == 0) return;
+    const size_t cbStride = Stride(cx);
+    std::vector<std::array<ULONG, 256>> bands(MAX_PASS_THREADS);
+    std::atomic<unsigned> cBands{0};
+    ForEachRange(cy, 1, cbStride * cy, [&](ULONG y0, ULONG y1) {
+        std::array<ULONG, 256>& aul = bands[cBands.fetch_add(1)];
+        aul.fill(0);
+        // A band of a split area is counted without the pair tables: their allocation and release
+        // on every thread cost more than the pairs save.
+        if (y1 - y0 < cy)
+            CountBySubHistograms(pbArea + y0 * cbStride, cx, y1 - y0, aul.data());
+        else
+            CountSerially(pbArea, cx, cy, aul.data());
+    });
+    for (int i = 0; i < 256; ++i) {
+        ULONG ulSum = 0;
+        for (unsigned k = 0; k < cBands; ++k) ulSum += bands[k][i];
+        if (ulSum != 0) paulCounts[i] += ulSum;  // entries of absent indices stay untouched
+    }
 }
 
 // Each byte is read before it is written, so source and destination may be the same.
@@ -185,8 +210,7 @@ static int PixelLevel() {
 #endif
 }
 
-void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, const BYTE* pbTable) {
-    size_t cb = (size_t)Stride(cx) * cy;
+static void TranslateBytes(const BYTE* pbSource, PBYTE pbDest, size_t cb, const BYTE* pbTable) {
     size_t iDone = 0;
 #ifdef HAVE_X86_PATHS
     int iLevel = PixelLevel();
@@ -196,4 +220,11 @@ void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, con
         iDone = TranslateAvx2(pbSource, pbDest, cb, pbTable);
 #endif
     TranslateScalar(pbSource + iDone, pbDest + iDone, cb - iDone, pbTable);
+}
+
+void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, const BYTE* pbTable) {
+    const size_t cbStride = Stride(cx);
+    ForEachRange(cy, 1, cbStride * cy, [&](ULONG y0, ULONG y1) {
+        TranslateBytes(pbSource + y0 * cbStride, pbDest + y0 * cbStride, (y1 - y0) * cbStride, pbTable);
+    });
 }

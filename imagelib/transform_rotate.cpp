@@ -1,4 +1,5 @@
 // ROTATEBITMAP: a quarter turn clockwise, done in cache-sized tiles.
+#include "imagelib/parallel.h"
 #include "imagelib/transform.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,12 +62,16 @@ void RotateTile(const ROTATION& rot, ULONG x0, ULONG x1, ULONG y0, ULONG y1) {
 
 }  // namespace
 
+// Each thread takes a band of whole tile columns of the source, which is a band of whole
+// destination rows, so the threads write apart and each faults in its own fresh pages.
 void RotatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy) {
     const ROTATION rot{pbSource, pbDest, cx, cy, Stride(cx), Stride(cy)};
-    for (ULONG y = 0; y < cy; y += cTile) {
-        const ULONG y1 = cy - y < cTile ? cy : y + cTile;
-        for (ULONG x = 0; x < cx; x += cTile) RotateTile(rot, x, cx - x < cTile ? cx : x + cTile, y, y1);
-    }
+    ForEachRange(cx, cTile, 2 * (size_t)Stride(cx) * cy, [&](ULONG x0, ULONG x1) {
+        for (ULONG y = 0; y < cy; y += cTile) {
+            const ULONG y1 = cy - y < cTile ? cy : y + cTile;
+            for (ULONG x = x0; x < x1; x += cTile) RotateTile(rot, x, x1 - x < cTile ? x1 : x + cTile, y, y1);
+        }
+    });
 }
 
 extern "C" LONG ROTATEBITMAP(PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew) {

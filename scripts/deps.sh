@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages_build="g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libxcb1-dev libcups2-dev fonts-dejavu-core"
-packages_test="desktop-file-utils shared-mime-info xvfb xauth x11-utils xclip xdotool openbox cups printer-driver-cups-pdf poppler-utils imagemagick python3-pil libtiff-tools netpbm giflib-tools strace"
+packages_test="clang libclang-rt-14-dev desktop-file-utils shared-mime-info xvfb xauth x11-utils xclip xdotool openbox cups printer-driver-cups-pdf poppler-utils imagemagick python3-pil libtiff-tools netpbm giflib-tools strace"
 packages_peers="imagemagick graphicsmagick libvips-tools netpbm libtiff-tools giflib-tools python3-pil hyperfine"
 packages_viewers="feh nsxiv qimgv qt5-image-formats-plugins xvfb xdotool imagemagick python3-pil"
 packages_fuzz="clang libclang-rt-14-dev"

@@ -51,8 +51,9 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew);   // renames, replacing an existing ta
 APIRET DosDelete(PCSZ pszFileName);
 // Safe saves. CpOpenSave gives a handle to write the new contents of pszName to (cbFile, the
 // exact size to be written or 0 when unknown, is reserved; the attributes are attached); nothing is visible under any name until CpCommitSave
-// flushes the file, puts it in place of the old one (which keeps its permissions; a link keeps
-// pointing at it) and closes the handle. CpAbandonSave closes it and leaves the old file as it
+// puts it in place of the old one (flushed to disk first, so that not even a power loss leaves
+// less than one whole file; the old one keeps its permissions; a link keeps pointing at it) or
+// under the new name, and closes the handle. CpAbandonSave closes it and leaves the old file as it
 // was. A device or pipe is written in place; a folder, a file no one may write and a link to
 // nothing are refused. CpSaveFile does all three for bytes in memory.
 APIRET CpOpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, PHFILE phf);

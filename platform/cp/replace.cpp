@@ -1,9 +1,14 @@
 // Safe saves. The new contents go into a file beside the old one that has no name until it is
 // complete (O_TMPFILE); it then gets a short unpredictable name and is renamed over the old
-// file, and the folder is flushed, so a save either fully happens or leaves the old file as it
-// was, and a save killed half way leaves nothing that stands in the way of the next one. Where
-// the file system has no unnamed files, the temporary file is made under an unpredictable name
-// with O_EXCL.
+// file, so a save either fully happens or leaves the old file as it was, and a save killed half
+// way leaves nothing that stands in the way of the next one. Where the file system has no
+// unnamed files, the temporary file is made under an unpredictable name with O_EXCL.
+//
+// When a file is replaced, its successor's data reach the disk before the rename, so that even a
+// power loss leaves the old file or the new one, whole. That wait is the save's main cost, and
+// it buys nothing where no file is replaced (there is no good file to lose), nor does flushing
+// the folder after the rename (it makes the new name durable sooner, not the save atomic): a
+// new file, and the name of a replacing one, reach the disk with the system's next writeback.
 //
 // The replacement has the old file's permissions (and, where the process may give it, its
 // owner) before its first byte is written. A link keeps pointing at its file, which is replaced
@@ -32,6 +37,7 @@ struct PendingSave {
     std::string folder;   // the folder that holds it
     std::string temp;     // the temporary file's name while it has one
     bool fInPlace = false;
+    bool fReplaces = false;   // a file of that name is there, and is replaced
 };
 
 struct PendingTable {
@@ -161,21 +167,14 @@ APIRET LinkUnnamed(int fd, PendingSave* ppending) {
     return ERROR_FILE_EXISTS;
 }
 
-void SyncFolder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-// Flushes the file and renames it over the target; the descriptor stays open.
+// Renames the file over the target, its data flushed first when it replaces one; the
+// descriptor stays open.
 APIRET PutInPlace(int fd, PendingSave* ppending) {
-    if (fsync(fd) != 0 && errno != EINVAL) return CpErrorFromErrno(errno);
+    if (ppending->fReplaces && fdatasync(fd) != 0 && errno != EINVAL) return CpErrorFromErrno(errno);
     APIRET rc = ppending->temp.empty() ? LinkUnnamed(fd, ppending) : NO_ERROR;
     if (rc != NO_ERROR) return rc;
     if (rename(ppending->temp.c_str(), ppending->host.c_str()) != 0) return CpPathError(errno, ppending->host);
     ppending->temp.clear();
-    SyncFolder(ppending->folder);
     return NO_ERROR;
 }
 
@@ -204,6 +203,7 @@ APIRET OpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, int* pfd) {
         rc = FollowLinks(&pending.host);
         if (rc == NO_ERROR && fExists) rc = CheckReplaceable(pending.host, st);
         pending.folder = CpFolderOf(pending.host);
+        pending.fReplaces = fExists;
         if (rc == NO_ERROR) rc = CreateTemporary(&pending, fExists ? &st : nullptr, &fd);
         if (rc == NO_ERROR) rc = Reserve(fd, cbFile);
         if (rc == NO_ERROR) rc = CpWriteEaList(fd, peaop2);

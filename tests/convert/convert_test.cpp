@@ -3,11 +3,14 @@
 // the failed allocation of the error rows.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 #include "imagelib/convert.h"
 #include "platform/cp/cp.h"
@@ -302,6 +305,23 @@ TEST(Dither, CancelBeforeTheFirstRowConvertsNoRow) {
         EXPECT_EQ(p->bmp2.cclrUsed, c.colours);
         EXPECT_EQ(memcmp(p->argbColor, c.palette, c.colours * sizeof(RGB2)), 0);
     }
+}
+
+TEST(Dither, CancelFromAnotherThreadStopsBetweenRows) {
+    // The flag is set by another thread while the picture is prepared; the rows stop there, so
+    // the top row keeps its grey levels (values above the two indices of black and white).
+    Block p = MakePicture(2000, 2000, GreyRamp());
+    ULONG fCancel = 0;
+    std::atomic<bool> fStarted{false};
+    std::thread worker([&] {
+        fStarted.store(true);
+        EXPECT_EQ(CONVERTBITMAP(p.get(), CONV_MONO_DITHER, &fCancel), NO_ERROR);
+    });
+    while (!fStarted.load()) std::this_thread::yield();
+    __atomic_store_n(&fCancel, 1, __ATOMIC_RELEASE);
+    worker.join();
+    const Grid grid = PixelGrid(p.get());
+    EXPECT_GT(*std::max_element(grid.back().begin(), grid.back().end()), 1);
 }
 
 // Lowers the address-space limit to what the process uses now plus cbSpare for the life of

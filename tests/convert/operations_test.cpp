@@ -123,11 +123,14 @@ TEST(ApplyOperations, RunsInCommandLineOrder) {
     ASSERT_EQ(ROTATEBITMAP(pm, &pmr), NO_ERROR);
     ASSERT_EQ(ROTATEBITMAP(src.get(), &pr), NO_ERROR);
     ASSERT_EQ(MIRRORBITMAP(pr, &prm), NO_ERROR);
-    Block a(pm), b(pmr), c(pr), d(prm);
+    PBITMAPDATAHEADER pri = nullptr;
+    ASSERT_EQ(INVERTBITMAP(pr, &pri), NO_ERROR);
+    Block a(pm), b(pmr), c(pr), d(prm), e(pri);
     ASSERT_NE(Colours(pmr), Colours(prm));
 
     for (auto [options, expected] : {std::pair{std::vector<std::vector<std::string>>{{"--mirror"}, {"--rotate"}}, pmr},
-                                     {{{"--rotate"}, {"--mirror"}}, prm}}) {
+                                     {{{"--rotate"}, {"--mirror"}}, prm},
+                                     {{{"--rotate"}, {"--invert"}}, pri}}) {
         Block work = MakePicture();
         PBITMAPDATAHEADER p = work.release();
         std::string strError;
@@ -170,6 +173,18 @@ TEST(ApplyOperations, ResizeCropAndConvert) {
     Block converted(p);
     EXPECT_EQ(p->ulColorMode, ULONG(MODE_COLOR16));
     EXPECT_EQ(memcmp(p->argbColor, argbStandard16, sizeof(RGB2) * 16), 0);
+}
+
+TEST(ApplyOperations, ResizeAboveTheSizeLimitIsRefusedAndKeepsThePicture) {
+    for (const char* pszSize : {"16385x16384", "500000%"}) {
+        Block work = MakePicture();
+        PBITMAPDATAHEADER p = work.release();
+        std::string strError;
+        EXPECT_EQ(ApplyOperations(Ops({{"--resize", pszSize}}), &p, strError), ERROR_NOT_ENOUGH_MEMORY) << pszSize;
+        Block kept(p);
+        EXPECT_NE(strError.find("the picture would be too large"), std::string::npos) << strError;
+        EXPECT_EQ(Colours(p), Colours(MakePicture().get()));
+    }
 }
 
 TEST(ApplyOperations, CropOutsideThePictureIsRefusedAndKeepsTheLastPicture) {

@@ -164,26 +164,35 @@ TEST_F(ConvertTool, ABatchNeverWritesOneOutputTwice) {
     EXPECT_EQ(TopDownRgb(Imported(Path("out/pic.gif"), &idFormat)), TopDownRgb(picA));
 }
 
-// A save reported as done survives a power loss: the file is flushed before it takes the
-// target's name, and the folder after it (strace, from the test packages, shows the calls).
-TEST_F(ConvertTool, TheFileAndThenItsFolderAreFlushed) {
+// The save waits for the disk only where a power loss could cost a good file: a replacing file
+// is flushed before it takes the target's name; a new file is not, and no folder is (strace,
+// from the test packages, shows the calls).
+TEST_F(ConvertTool, OnlyAFileThatReplacesAnotherIsFlushed) {
     Fixture("in.bmp");
-    const std::string strCommand = "strace -f -y -qq -e trace=fsync,rename -o '" + Path("trace.txt") + "' '" +
-                                   LUMIVANE_CONVERT + "' '" + Path("in.bmp") + "' -o '" + Path("out.gif") + "'";
-    ASSERT_EQ(std::system(strCommand.c_str()), 0) << "strace comes with the test packages";
+    auto traceOfSave = [&](const std::string& strTrace) {
+        const std::string strCommand = "strace -f -y -qq -e trace=fsync,fdatasync,rename -o '" + Path(strTrace) + "' '" +
+                                       LUMIVANE_CONVERT + "' '" + Path("in.bmp") + "' -o '" + Path("out.gif") + "'";
+        EXPECT_EQ(std::system(strCommand.c_str()), 0) << "strace comes with the test packages";
+        return Slurp(Path(strTrace));
+    };
     char* pszDir = realpath(strDir_.c_str(), nullptr);   // strace names descriptors by real paths
-    const std::string strDir = pszDir;
+    const std::string strTarget = std::string(pszDir) + "/out.gif\")";
     std::free(pszDir);
-    const std::string strTrace = Slurp(Path("trace.txt"));
-    const size_t iFileSync = strTrace.find("fsync(");
-    const size_t iRename = strTrace.find("rename(", iFileSync == std::string::npos ? 0 : iFileSync);
-    const size_t iFolderSync = strTrace.find("fsync(", iRename == std::string::npos ? strTrace.size() : iRename);
-    ASSERT_NE(iFileSync, std::string::npos) << strTrace;
-    ASSERT_NE(iRename, std::string::npos) << strTrace;
-    EXPECT_NE(strTrace.find(strDir + "/out.gif\")", iRename), std::string::npos) << strTrace;
-    ASSERT_NE(iFolderSync, std::string::npos) << "no flush after the rename:\n" << strTrace;
-    const std::string strFolderSync = strTrace.substr(iFolderSync, strTrace.find('\n', iFolderSync) - iFolderSync);
-    EXPECT_NE(strFolderSync.find("<" + strDir + ">)"), std::string::npos) << strTrace;
+
+    const std::string strNew = traceOfSave("new.txt");
+    EXPECT_NE(strNew.find(strTarget), std::string::npos) << strNew;
+    EXPECT_EQ(strNew.find("sync("), std::string::npos) << strNew;
+
+    const std::string strReplacing = traceOfSave("replacing.txt");
+    const size_t iFlush = strReplacing.find("fdatasync(");
+    const size_t iRename = strReplacing.find("rename(");
+    ASSERT_NE(iFlush, std::string::npos) << strReplacing;
+    ASSERT_NE(iRename, std::string::npos) << strReplacing;
+    EXPECT_LT(iFlush, iRename) << strReplacing;
+    EXPECT_NE(strReplacing.find(strTarget, iRename), std::string::npos) << strReplacing;
+    EXPECT_EQ(strReplacing.find("sync(", iRename), std::string::npos) << "the folder is flushed:\n" << strReplacing;
+    ULONG idFormat = 0;
+    EXPECT_EQ(TopDownRgb(Imported(Path("out.gif"), &idFormat)), TopDownRgb(pic_));
 }
 
 // Standard input, pipes and devices are read; folders are named as such.

@@ -31,8 +31,17 @@ TEST(TaggedHeap, BlocksAreAlignedWritableAndCounted) {
 
 using TaggedHeapDeathTest = ::testing::Test;
 
-// Under the address sanitizer the second release is caught by the sanitizer first.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' allocators report these faults themselves and stop the program first (GCC
+// names them one way, Clang another).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HEAP_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HEAP_UNDER_SANITIZER 1
+#endif
+#endif
+
+#if defined(HEAP_UNDER_SANITIZER)
 constexpr const char* kSecondRelease = "";
 #else
 constexpr const char* kSecondRelease = "released twice, file second.cpp, line 30";
@@ -56,8 +65,8 @@ TEST_F(TaggedHeapDeathTest, ForeignPointerIsReported) {
 }
 
 // The heap never hands out null: callers rely on that and do not check.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kExhausted = "";   // the sanitizer's allocator stops the program first
+#if defined(HEAP_UNDER_SANITIZER)
+constexpr const char* kExhausted = "";
 #else
 constexpr const char* kExhausted = "out of memory, file huge.cpp, line 5";
 #endif

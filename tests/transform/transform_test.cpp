@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
+#include "imagelib/parallel.h"
 #include "imagelib/transform.h"
 #include "platform/cp/cp.h"
 
@@ -211,6 +212,42 @@ TEST(MirrorInvert, MatchThePixelFormulaAndUndoThemselves) {
         EXPECT_EQ(pm->bmp2.cclrUsed, 100u);
         EXPECT_EQ(pi->ulColorMode, src->ulColorMode);
     }
+}
+
+// The converter's in-place flips give the pixels the copying ones give, around the eight-byte
+// swaps (widths near 8 and 16, odd heights with a middle row) and on pictures large enough to be
+// split over threads; the header and palette stay as they were.
+TEST(MirrorInvert, InPlaceMatchesTheCopyingForm) {
+    for (auto [cx, cy] : {std::pair<ULONG, ULONG>{1, 1}, {2, 3}, {7, 4}, {8, 5}, {15, 2}, {16, 7}, {17, 3},
+                          {23, 9}, {3001, 1777}}) {
+        Block src = MakePicture(cx, cy, 200, {}, cx + cy);
+        for (bool fMirror : {true, false}) {
+            PBITMAPDATAHEADER p = nullptr;
+            ASSERT_EQ(fMirror ? MIRRORBITMAP(src.get(), &p) : INVERTBITMAP(src.get(), &p), NO_ERROR);
+            Block copied(p);
+            Block inPlace = MakePicture(cx, cy, 200, {}, cx + cy);
+            const std::vector<BYTE> header(reinterpret_cast<const BYTE*>(inPlace.get()),
+                                           reinterpret_cast<const BYTE*>(inPlace.get()) + PAG_SIZE);
+            fMirror ? MIRRORBITMAPINPLACE(inPlace.get()) : INVERTBITMAPINPLACE(inPlace.get());
+            EXPECT_EQ(Pixels(inPlace.get()), Pixels(copied.get())) << cx << "x" << cy << (fMirror ? " mirror" : " invert");
+            EXPECT_EQ(memcmp(header.data(), inPlace.get(), PAG_SIZE), 0) << cx << "x" << cy;
+            EXPECT_EQ(Pixels(src.get()), Pixels(MakePicture(cx, cy, 200, {}, cx + cy).get())) << "the source changed";
+        }
+    }
+}
+
+// A picture split over threads turns as the serial pass turns it.
+TEST(Rotate, SplitOverThreadsAsOnOne) {
+    Block src = MakePicture(3001, 1777, 256, {}, 9);
+    PBITMAPDATAHEADER pSplit = nullptr, pSerial = nullptr;
+    ASSERT_EQ(ROTATEBITMAP(src.get(), &pSplit), NO_ERROR);
+    LimitPassThreads(1);
+    ASSERT_EQ(ROTATEBITMAP(src.get(), &pSerial), NO_ERROR);
+    LimitPassThreads(0);
+    Block split(pSplit), serial(pSerial);
+    EXPECT_EQ(Pixels(pSplit), Pixels(pSerial));
+    for (ULONG y = 0; y < 1777; y += 97)
+        for (ULONG x = 0; x < 3001; x += 89) ASSERT_EQ(Pixel(pSplit, y, 3000 - x), Pixel(src.get(), x, y));
 }
 
 TEST(Rotate, TurnsAQuarterClockwise) {

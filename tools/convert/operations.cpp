@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include "imagelib/imagelib.h"
+#include "imagelib/morlane2.h"
 #include "platform/cp/cp.h"
 
 namespace {
@@ -142,12 +142,13 @@ ULONG ScaledSide(ULONG cSide, ULONG ulPercent) {
     return ull == 0 ? 1 : ull > 0xFFFFFFFFull ? 0xFFFFFFFFu : (ULONG)ull;
 }
 
+// The library refuses a picture above its size limit before it allocates anything; that refusal
+// gets words of its own here, since "not enough memory" would send the user to close programs.
 LONG Resize(PBITMAPDATAHEADER pbmd, ULONG cx, ULONG cy, PBITMAPDATAHEADER* ppbmdNew, std::string& strError) {
-    if (!BlockSizeFits(cx, cy)) {
+    const LONG rc = RESIZEBITMAP(pbmd, ppbmdNew, cx, cy);
+    if (rc == ERROR_NOT_ENOUGH_MEMORY && uint64_t{cx} * cy > BITMAP_MAX_PIXELS)
         strError = "--resize to " + std::to_string(cx) + "x" + std::to_string(cy) + " pixels: the picture would be too large";
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    return RESIZEBITMAP(pbmd, ppbmdNew, cx, cy);
+    return rc;
 }
 
 LONG Crop(PBITMAPDATAHEADER pbmd, const LONG* alRect, PBITMAPDATAHEADER* ppbmdNew, std::string& strError) {
@@ -167,8 +168,15 @@ LONG Crop(PBITMAPDATAHEADER pbmd, const LONG* alRect, PBITMAPDATAHEADER* ppbmdNe
 // operation changed it in place.
 LONG ApplyOne(const Operation& op, PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew, std::string& strError) {
     switch (op.kind) {
-        case OP_MIRROR: return MIRRORBITMAP(pbmd, ppbmdNew);
-        case OP_INVERT: return INVERTBITMAP(pbmd, ppbmdNew);
+        // The converter owns its block alone, so flips and conversions change it in place.
+        case OP_MIRROR:
+            MIRRORBITMAPINPLACE(pbmd);
+            *ppbmdNew = pbmd;
+            return NO_ERROR;
+        case OP_INVERT:
+            INVERTBITMAPINPLACE(pbmd);
+            *ppbmdNew = pbmd;
+            return NO_ERROR;
         case OP_ROTATE: return ROTATEBITMAP(pbmd, ppbmdNew);
         case OP_NEGATIVE: return NEGATIVEBITMAP(pbmd, ppbmdNew);
         case OP_RESIZE: return Resize(pbmd, op.ulA, op.ulB, ppbmdNew, strError);
@@ -177,8 +185,7 @@ LONG ApplyOne(const Operation& op, PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* pp
                           strError);
         case OP_CROP: return Crop(pbmd, op.alRect, ppbmdNew, strError);
         case OP_CONVERT: {
-            // The converter owns its block alone, so it is converted in place; nothing cancels.
-            volatile ULONG fCancel = 0;
+            volatile ULONG fCancel = 0;   // nothing cancels a conversion here
             *ppbmdNew = pbmd;
             return CONVERTBITMAP(pbmd, op.ulA, &fCancel);
         }
