@@ -52,12 +52,19 @@ LONG ConvertTIFFByteOrder(PBYTE pb, ULONG cb);
 // the reader does not handle, or ERR_INTEGRITY for values that do not fit the file.
 LONG ParseTIFFDirectory(const BYTE* pb, ULONG cb, TIFFIMAGE* pti);
 
-// Decodes the strips into the rows of the block (cx, cy and cclrUsed already set).
-LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd);
+// Decodes the strips into the rows of the block (cx, cy and cclrUsed already set). With
+// paulCounts (256 entries), adds to it the pixels of each index as the rows are written.
+LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts);
 
 // Reads a TIFF (either byte order) that starts at pb; the reader of both signatures and of
-// the EPS preview. A big-endian file is converted in place.
-LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd);
+// the EPS preview. A big-endian file is converted in place. With paulCounts (256 entries, zero
+// beforehand), the pixels of each index are counted while the strips are read.
+LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd, PULONG paulCounts = nullptr);
+
+// ReadTIFFIntel and ReadTIFFMotorola, with the pixels of each index in paulCounts (256
+// entries, zero beforehand) and *pfCounted true on success, for the palette compaction.
+LONG ReadTIFFCounted(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PULONG paulCounts,
+                     bool* pfCounted);
 
 // Decodes one LZW strip (TIFF variant) from pbIn[0 .. cbIn) into pbOut[0 .. cbOut). Returns 0
 // at the end-of-information code; ERR_INTEGRITY for a code above the next free code, output
@@ -72,3 +79,16 @@ LONG DecodePackBits(const BYTE* pbIn, ULONG cbIn, PBYTE pbOut, ULONG cbRow, ULON
 
 // PackBits-codes one row; pbOut must hold cb + (cb + 127) / 128 bytes. Returns the coded length.
 ULONG EncodePackBits(const BYTE* pbRow, ULONG cb, PBYTE pbOut);
+
+// Work on strips spread over threads. pfnStrip(pv, iStrip, iThread) handles one strip with the
+// buffers of thread iThread (0 .. cThreads - 1) and returns 0 or an error code.
+const ULONG C_STRIP_THREADS_MAX = 8;
+typedef LONG (*PFNSTRIP)(void* pv, ULONG iStrip, ULONG iThread);
+
+// The number of threads worth using for cStrips strips of cbWork bytes in all (at least 1).
+ULONG StripThreadCount(ULONG cStrips, uint64_t cbWork);
+
+// Runs pfnStrip for the strips 0 .. cStrips - 1 on up to cThreads threads, the caller's among
+// them. Returns 0, or the code of the lowest-numbered strip that failed; after a failure no
+// strip above it is started.
+LONG ForEachStrip(ULONG cStrips, ULONG cThreads, PFNSTRIP pfnStrip, void* pv);

@@ -80,12 +80,22 @@ TEST(TiffWrite, LayoutOfManyStrips) {
     EXPECT_EQ(eCounts.ulField, 8u + 4 * 125);
     EXPECT_EQ(eMap.cValues, 768u);
     EXPECT_EQ(eMap.ulField, 8u + 6 * 125);
-    // Strips follow one another at even lengths from after the colour map.
+    // Strips follow one another at even lengths from after the colour map, each holding its
+    // rows coded one by one, top row first (the picture is large enough to be coded on threads).
     ULONG ulNext = 8 + 6 * 125 + 1536;
     for (ULONG s = 0; s < 125; s++) {
         EXPECT_EQ(GetLE32(&ab[8 + 4 * s]), ulNext) << s;
         ULONG cb = GetLE16(&ab[8 + 500 + 2 * s]);
         EXPECT_EQ(cb % 2, 0u);
+        Bytes abCoded;
+        for (ULONG y = 8 * s; y < 8 * s + 8; y++) {
+            Bytes abRow(1008);
+            abRow.resize(EncodePackBits(BlockPixels(b.pbmd) + (size_t)(999 - y) * 1000, 1000, abRow.data()));
+            abCoded.insert(abCoded.end(), abRow.begin(), abRow.end());
+        }
+        if (abCoded.size() & 1) abCoded.push_back(0);
+        ASSERT_LE(ulNext + cb, ab.size());
+        EXPECT_TRUE(Bytes(ab.begin() + ulNext, ab.begin() + ulNext + cb) == abCoded) << "strip " << s;
         ulNext += cb;
     }
     EXPECT_EQ(ulNext, ulIFD);
