@@ -14,6 +14,8 @@ namespace {
 struct EarlyRead {
     std::atomic<BOOL> fStarted{FALSE};   // cleared by whichever thread takes the result
     std::atomic<BOOL> fDone{FALSE};      // set by the start-up thread when the result is complete
+    std::atomic<HWND> hwndNotify{0};     // gets msgNotify when the read ends
+    ULONG msgNotify = 0;
     TID tid = 0;
     HEV hevDone = 0;
     CHAR szFileName[CCHMAXPATH] = {};   // host form: names in any form are compared as host paths
@@ -31,10 +33,10 @@ void ReadThread(void*) {
     if (g_early.rc == 0) {
         g_early.prep.hbm = MakeDisplayBitmap(0, g_early.pbmd);
         g_early.prep.pbmd = g_early.pbmd;
-        g_early.prep.ullFingerprint = Fingerprint(g_early.pbmd);
     }
     g_early.fDone.store(TRUE, std::memory_order_release);
     DosPostEventSem(g_early.hevDone);
+    if (HWND hwnd = g_early.hwndNotify.exchange(0)) WinPostMsg(hwnd, g_early.msgNotify, nullptr, nullptr);
 }
 
 void Drop() {
@@ -57,12 +59,16 @@ BOOL SameFile(PCSZ pszFileName) {
     return CpHostPath(pszFileName, szHost, sizeof szHost) == NO_ERROR && strcmp(g_early.szFileName, szHost) == 0;
 }
 
-void Hand(PREQUEST preq, PREPARED* pprep) {
+// fHeld: the taker keeps the block from now until its display, so that no other block can
+// come to its address meanwhile; otherwise the bitmap is matched by the block's fingerprint.
+void Hand(PREQUEST preq, PREPARED* pprep, BOOL fHeld) {
     preq->rc = g_early.rc;
     if (g_early.rc != 0) return;
     preq->pbmd = g_early.pbmd;
     preq->idFormat = (LONG)g_early.idFormat;
     *pprep = g_early.prep;
+    pprep->fHeld = fHeld;
+    if (!fHeld && pprep->hbm) pprep->ullFingerprint = Fingerprint(g_early.pbmd);
 }
 
 }  // namespace
@@ -85,7 +91,7 @@ BOOL TakeEarlyRead(PREQUEST preq, PREPARED* pprep) {
         Drop();
         return FALSE;
     }
-    Hand(preq, pprep);
+    Hand(preq, pprep, FALSE);
     return TRUE;
 }
 
@@ -93,7 +99,16 @@ BOOL TakeFinishedEarlyRead(PREQUEST preq, PREPARED* pprep) {
     if (!g_early.fStarted || !g_early.fDone.load(std::memory_order_acquire)) return FALSE;
     if (g_early.rc != 0 || !SameFile(preq->szFileName)) return FALSE;
     if (!Finish()) return FALSE;   // the worker took it meanwhile
-    Hand(preq, pprep);
+    Hand(preq, pprep, TRUE);
+    return TRUE;
+}
+
+BOOL NotifyWhenEarlyReadEnds(PCSZ pszFileName, HWND hwnd, ULONG msg) {
+    if (!g_early.fStarted || !SameFile(pszFileName)) return FALSE;
+    g_early.msgNotify = msg;
+    g_early.hwndNotify.store(hwnd);
+    // Ended meanwhile: whichever of the two finds the window still set posts.
+    if (g_early.fDone.load(std::memory_order_acquire) && g_early.hwndNotify.exchange(0)) WinPostMsg(hwnd, msg, nullptr, nullptr);
     return TRUE;
 }
 
@@ -105,7 +120,7 @@ HBITMAP TakePreparedBitmap(PREPARED* pprep, const REQUEST* preq) {
     HBITMAP hbm = 0;
     const BITMAPDATAHEADER* pbmd = preq->pbmd;
     if (pprep->hbm && preq->iConvert == 0 && !preq->fRealize && pbmd == pprep->pbmd && (ULONG)preq->cx == pbmd->bmp2.cx &&
-        (ULONG)preq->cy == pbmd->bmp2.cy && Fingerprint(pbmd) == pprep->ullFingerprint) {
+        (ULONG)preq->cy == pbmd->bmp2.cy && (pprep->fHeld || Fingerprint(pbmd) == pprep->ullFingerprint)) {
         hbm = pprep->hbm;
         pprep->hbm = 0;
     }

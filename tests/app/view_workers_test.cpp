@@ -19,10 +19,11 @@ struct Result {
     PVOID pRecord;
 };
 std::vector<Result> g_results;
+constexpr ULONG kReadEnded = WM_USER + 0x7F;   // what the start-up read's end is told with
 
 MRESULT MainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case UM_LOADDONE: case UM_SAVEDONE: case UM_DISPLAYDONE: case UM_COPYDONE: case UM_PRINTDONE:
+    case UM_LOADDONE: case UM_SAVEDONE: case UM_DISPLAYDONE: case UM_COPYDONE: case UM_PRINTDONE: case kReadEnded:
         g_results.push_back(Result{msg, PVOIDFROMMP(mp1)});
         return 0;
     }
@@ -358,6 +359,37 @@ TEST_F(Workers, FinishedStartUpReadIsTakenWithoutTheWorker) {
     EXPECT_FALSE(TakeFinishedEarlyRead(preq, &prep));
     FreeRequest(preq);
     DiscardEarlyRead();
+    EXPECT_EQ(MemObjects(), cBase);
+    DosFreeMem(pbmd);
+}
+
+// Whoever awaits the start-up read is told once when it ends, whether it asked before or after
+// the end; a read of another file, or one already taken, is not awaited.
+TEST_F(Workers, TheEndOfTheStartUpReadIsToldOnce) {
+    PBITMAPDATAHEADER pbmd = Quadrants(20, 10);
+    std::string a = TempFile("view-told-a.bmp");
+    ASSERT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, a.c_str()), 0);
+    ULONG cBase = MemObjects();
+    for (int iAskAfterTheEnd = 0; iAskAfterTheEnd < 2; ++iAskAfterTheEnd) {
+        g_results.clear();
+        StartEarlyRead(a.c_str());
+        if (iAskAfterTheEnd) DosSleep(300);
+        EXPECT_FALSE(NotifyWhenEarlyReadEnds(FullName(TempFile("view-told-other.bmp")).c_str(), hwndMain, kReadEnded));
+        ASSERT_TRUE(NotifyWhenEarlyReadEnds(FullName(a).c_str(), hwndMain, kReadEnded));
+        WaitResults(1);
+        ASSERT_EQ(g_results[0].msg, kReadEnded);
+        PREQUEST preq = NewReadRequest(FullName(a).c_str());
+        PREPARED prep{};
+        ASSERT_TRUE(TakeFinishedEarlyRead(preq, &prep));
+        EXPECT_FALSE(NotifyWhenEarlyReadEnds(FullName(a).c_str(), hwndMain, kReadEnded)) << "awaited after it was taken";
+        DropPrepared(&prep);
+        DosFreeMem(preq->pbmd);
+        FreeRequest(preq);
+        DosSleep(50);
+        QMSG qmsg;
+        while (WinPeekMsg(WinInitialize(0), &qmsg, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &qmsg);
+        EXPECT_EQ(g_results.size(), 1u) << "told twice";
+    }
     EXPECT_EQ(MemObjects(), cBase);
     DosFreeMem(pbmd);
 }
