@@ -3,6 +3,7 @@
 // from some hundred files and caches; Qt's own FcInit later finds it done) and the libraries
 // of Qt's X11 platform plugin (which Qt would otherwise map and relocate while the program
 // waits).
+#include <QFontDatabase>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <cstdlib>
@@ -29,7 +30,29 @@ void PrepareWindowSystem(bool x11) {
     FcInit();
 }
 
+std::thread fontFiller;
+bool fontsStarted = false;
+
 }  // namespace
+
+namespace pm {
+
+// Qt lists all fonts from fontconfig (some hundred) the first time any is asked for.
+void StartFontDatabase() {
+    if (fontsStarted) return;
+    fontsStarted = true;
+    try {
+        fontFiller = std::thread([] { QFontDatabase::families(); });
+    } catch (const std::system_error&) {
+        // No thread: the first font asked for fills it.
+    }
+}
+
+void FinishFontDatabase() {
+    if (fontFiller.joinable()) fontFiller.join();
+}
+
+}  // namespace pm
 
 extern "C" void PmPrepareStart(void) {
     static bool started = false;
