@@ -2,9 +2,11 @@
 // usage: tiff_bench [benchmark flags] lzw.tif lzw_big_endian.tif packbits.tif
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "imagelib/formats/formats.h"
+#include "imagelib/formats/tiff.h"
 #include "platform/cp/cp.h"
 
 namespace {
@@ -74,8 +76,40 @@ void WritePicture(benchmark::State& state) {
     DosFreeMem(pbmd);
 }
 
+// The strip decoders alone, one strip after another on one thread: the codec's own speed,
+// which a busy machine disturbs less than the threaded whole read.
+void DecodeStrips(benchmark::State& state) {
+    const FILEIMAGE& fi = g_aFiles[state.range(0)];
+    std::vector<BYTE> ab = fi.ab;
+    TIFFIMAGE ti;
+    if (ParseTIFFDirectory(ab.data(), fi.cb, &ti) != 0) {
+        state.SkipWithError("the directory cannot be read");
+        return;
+    }
+    ULONG cbRow = ti.cx * ti.cBits / 8, cbStrip = cbRow * ti.cRowsPerStrip;
+    ULONG cStrips = (ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip;
+    std::vector<BYTE> abStrip(cbStrip);
+    for (auto _ : state) {
+        for (ULONG s = 0; s < cStrips; s++) {
+            ULONG ulOffset = TiffValue(ti.tvStrips, s), cbDecoded = 0;
+            ULONG cRows = std::min(ti.cRowsPerStrip, ti.cy - s * ti.cRowsPerStrip);
+            LONG rc = ti.ulCompression == TIFF_COMPRESSION_LZW
+                          ? DecodeTIFFLZW(ab.data() + ulOffset, fi.cb - ulOffset, abStrip.data(), cbStrip, &cbDecoded)
+                          : DecodePackBits(ab.data() + ulOffset, fi.cb - ulOffset, abStrip.data(), cbRow, cRows, nullptr);
+            if (rc != 0) {
+                state.SkipWithError("a strip cannot be decoded");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(abStrip.data());
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)cbRow * ti.cy);
+}
+
 }  // namespace
 
+BENCHMARK(DecodeStrips)->Name("decode_lzw_strips")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeStrips)->Name("decode_packbits_strips")->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadPicture)->Name("read_lzw_little_endian")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadPicture)->Name("read_lzw_big_endian")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadPicture)->Name("read_packbits")->Arg(2)->Unit(benchmark::kMillisecond);

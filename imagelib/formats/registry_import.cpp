@@ -2,6 +2,7 @@
 #include <cstring>
 #include "imagelib/formats/bmp.h"
 #include "imagelib/formats/registry.h"
+#include "imagelib/formats/tiff.h"
 #include "imagelib/imagelib.h"
 #include "platform/cp/cp.h"
 
@@ -55,10 +56,13 @@ struct PIXELCOUNTS {
     bool fCounted = false;
 };
 
-// Runs the reader; BMP's counts the pixels of run-length data as it decodes them.
+// Runs the reader; BMP's counts the pixels of run-length data as it decodes them, TIFF's the
+// pixels of every strip.
 LONG RunReader(PFNREADER pfnReader, PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat,
                PIXELCOUNTS* pcounts) {
     if (pfnReader == ReadBMP) return ReadBMPCounted(pbFile, cbFile, ppbmd, pidFormat, pcounts->aul, &pcounts->fCounted);
+    if (pfnReader == ReadTIFFIntel || pfnReader == ReadTIFFMotorola)
+        return ReadTIFFCounted(pbFile, cbFile, ppbmd, pidFormat, pcounts->aul, &pcounts->fCounted);
     return pfnReader(pbFile, cbFile, ppbmd, pidFormat);
 }
 

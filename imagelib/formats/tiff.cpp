@@ -1,5 +1,6 @@
 // The TIFF reader: one sample of 1 to 8 bits per pixel, uncompressed, LZW or PackBits strips,
 // with a colour map or a grey ramp. Only the first directory is read.
+#include <utility>
 #include "imagelib/formats/tiff.h"
 
 namespace {
@@ -52,7 +53,7 @@ void InvertMonoPixels(PBITMAPDATAHEADER pbmd) {
 
 }  // namespace
 
-LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd) {
+LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd, PULONG paulCounts) {
     if (cb < 8) return ERR_INTEGRITY;
     if (pb[0] == 'M' && pb[1] == 'M') {
         LONG rc = ConvertTIFFByteOrder(pb, cb);
@@ -67,13 +68,25 @@ LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd) {
     rc = AllocateBlock(ti.cx, ti.cy, &pbmd);
     if (rc) return rc;
     SetPalette(ti, pbmd);
-    rc = ReadTIFFStrips(pb, cb, ti, pbmd);
+    rc = ReadTIFFStrips(pb, cb, ti, pbmd, paulCounts);
     if (rc) {
         DosFreeMem(pbmd);
         return rc;
     }
-    if (ti.cBits == 1 && ti.ulPhotometric == 0) InvertMonoPixels(pbmd);
+    if (ti.cBits == 1 && ti.ulPhotometric == 0) {
+        InvertMonoPixels(pbmd);
+        if (paulCounts) std::swap(paulCounts[0], paulCounts[1]);
+    }
     *ppbmd = pbmd;
+    return 0;
+}
+
+LONG ReadTIFFCounted(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PULONG paulCounts,
+                     bool* pfCounted) {
+    LONG rc = ReadTIFFData(pbFile, cbFile, ppbmd, paulCounts);
+    if (rc) return rc;
+    *pidFormat = FMT_TIFF;
+    *pfCounted = true;
     return 0;
 }
 

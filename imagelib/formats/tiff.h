@@ -1,6 +1,8 @@
 // Internal pieces of the TIFF reader and writer, shared with the EPS reader and the
 // MacPaint reader (PackBits).
 #pragma once
+#include <atomic>
+#include <functional>
 #include "imagelib/formats/formats.h"
 #include "platform/cp/cp.h"
 
@@ -52,12 +54,19 @@ LONG ConvertTIFFByteOrder(PBYTE pb, ULONG cb);
 // the reader does not handle, or ERR_INTEGRITY for values that do not fit the file.
 LONG ParseTIFFDirectory(const BYTE* pb, ULONG cb, TIFFIMAGE* pti);
 
-// Decodes the strips into the rows of the block (cx, cy and cclrUsed already set).
-LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd);
+// Decodes the strips into the rows of the block (cx, cy and cclrUsed already set). With
+// paulCounts (256 entries), adds to it the pixels of each index as the rows are written.
+LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts);
 
 // Reads a TIFF (either byte order) that starts at pb; the reader of both signatures and of
-// the EPS preview. A big-endian file is converted in place.
-LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd);
+// the EPS preview. A big-endian file is converted in place. With paulCounts (256 entries, zero
+// beforehand), the pixels of each index are counted while the strips are read.
+LONG ReadTIFFData(PBYTE pb, ULONG cb, PBITMAPDATAHEADER* ppbmd, PULONG paulCounts = nullptr);
+
+// ReadTIFFIntel and ReadTIFFMotorola, with the pixels of each index in paulCounts (256
+// entries, zero beforehand) and *pfCounted true on success, for the palette compaction.
+LONG ReadTIFFCounted(PBYTE pbFile, ULONG cbFile, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PULONG paulCounts,
+                     bool* pfCounted);
 
 // Decodes one LZW strip (TIFF variant) from pbIn[0 .. cbIn) into pbOut[0 .. cbOut). Returns 0
 // at the end-of-information code; ERR_INTEGRITY for a code above the next free code, output
@@ -72,3 +81,21 @@ LONG DecodePackBits(const BYTE* pbIn, ULONG cbIn, PBYTE pbOut, ULONG cbRow, ULON
 
 // PackBits-codes one row; pbOut must hold cb + (cb + 127) / 128 bytes. Returns the coded length.
 ULONG EncodePackBits(const BYTE* pbRow, ULONG cb, PBYTE pbOut);
+
+// The lowest-numbered strip that failed so far, shared by the ranges of ForEachStripRange.
+struct STRIPFAILURE {
+    std::atomic<uint64_t> ullLowest{~0ull};   // the strip in the high half, its code in the low one
+    // True while no strip at or below s has failed: strip s is still worth handling.
+    bool Allows(ULONG s) const { return ullLowest.load(std::memory_order_relaxed) >> 32 > s; }
+    void Record(ULONG s, LONG rc);
+    LONG Code() const {
+        uint64_t ull = ullLowest.load(std::memory_order_relaxed);
+        return ull == ~0ull ? 0 : (LONG)(ULONG)ull;
+    }
+};
+
+// Runs range(sFirst, sEnd, failure) over consecutive ranges that cover the strips 0 .. cStrips - 1,
+// concurrently on a few threads (cbWork: the bytes read and written in all decides how many).
+// Each range handles its strips in order while failure.Allows them and records a failing one.
+// Returns 0, or the code of the lowest-numbered strip that failed.
+LONG ForEachStripRange(ULONG cStrips, uint64_t cbWork, const std::function<void(ULONG, ULONG, STRIPFAILURE&)>& range);

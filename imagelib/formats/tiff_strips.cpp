@@ -1,7 +1,10 @@
 // Decoding the strips of a TIFF into the rows of a data block. Each strip is decoded (or, when
 // uncompressed, read in place) and its rows copied to the block from the top row downward.
+// Strips are independent, so large pictures have theirs decoded in ranges on several threads,
+// each range with its own buffer, into rows no other strip writes.
 #include <cstring>
 #include "imagelib/formats/tiff.h"
+#include "imagelib/imagelib.h"
 
 namespace {
 
@@ -10,9 +13,11 @@ struct STRIPREADER {
     ULONG cb;
     const TIFFIMAGE* pti;
     ULONG cbRow;         // bytes of one row in the file
-    PBYTE pbStrip;       // decoding buffer of cRowsPerStrip rows, or null
-    ULONG cbStrip;
+    ULONG cStrips;       // the strips that hold rows of the picture
+    ULONG cbStrip;       // a decoding buffer of cRowsPerStrip rows, or 0 when none is needed
     PBITMAPDATAHEADER pbmd;
+    bool fCount;                          // count the pixels of each index
+    std::atomic<ULONG> aulCounts[256];    // the counts of the ranges done
 };
 
 BYTE ReverseBits(BYTE b) {
@@ -21,8 +26,8 @@ BYTE ReverseBits(BYTE b) {
     return (BYTE)((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-// Finds the rows of one strip: decoded into the strip buffer, or where they lie in the file.
-LONG LocateStripRows(STRIPREADER& sr, ULONG ulOffset, ULONG cRows, const BYTE** ppbRows) {
+// Finds the rows of one strip: decoded into pbStrip, or where they lie in the file.
+LONG LocateStripRows(const STRIPREADER& sr, PBYTE pbStrip, ULONG ulOffset, ULONG cRows, const BYTE** ppbRows) {
     if (ulOffset >= sr.cb) return ERR_INTEGRITY;
     const BYTE* pbData = sr.pb + ulOffset;
     ULONG cbData = sr.cb - ulOffset;
@@ -30,14 +35,14 @@ LONG LocateStripRows(STRIPREADER& sr, ULONG ulOffset, ULONG cRows, const BYTE** 
     switch (sr.pti->ulCompression) {
     case TIFF_COMPRESSION_LZW: {
         ULONG cbDecoded;
-        if (DecodeTIFFLZW(pbData, cbData, sr.pbStrip, sr.cbStrip, &cbDecoded) || cbDecoded < cbRows)
+        if (DecodeTIFFLZW(pbData, cbData, pbStrip, sr.cbStrip, &cbDecoded) || cbDecoded < cbRows)
             return ERR_INTEGRITY;
-        *ppbRows = sr.pbStrip;
+        *ppbRows = pbStrip;
         return 0;
     }
     case TIFF_COMPRESSION_PACKBITS:
-        if (DecodePackBits(pbData, cbData, sr.pbStrip, sr.cbRow, cRows, nullptr)) return ERR_INTEGRITY;
-        *ppbRows = sr.pbStrip;
+        if (DecodePackBits(pbData, cbData, pbStrip, sr.cbRow, cRows, nullptr)) return ERR_INTEGRITY;
+        *ppbRows = pbStrip;
         return 0;
     default:
         if (cbRows > cbData) return ERR_INTEGRITY;
@@ -46,20 +51,24 @@ LONG LocateStripRows(STRIPREADER& sr, ULONG ulOffset, ULONG cRows, const BYTE** 
     }
 }
 
+void UndoPredictor(PBYTE pbRow, ULONG cb) {
+    for (ULONG i = 1; i < cb; i++) pbRow[i] = (BYTE)(pbRow[i] + pbRow[i - 1]);
+}
+
 // Undoes the horizontal predictor in the strip buffer.
-void PrepareRows(const STRIPREADER& sr, ULONG cRows) {
+void PrepareRows(const STRIPREADER& sr, PBYTE pbStrip, ULONG cRows) {
     if (sr.pti->ulPredictor != 2) return;
-    ULONG cb = cRows * sr.cbRow;
-    for (PBYTE pbRow = sr.pbStrip; pbRow < sr.pbStrip + cb; pbRow += sr.cbRow) {
-        for (ULONG i = 1; i < sr.cbRow; i++) pbRow[i] = (BYTE)(pbRow[i] + pbRow[i - 1]);
-    }
+    for (ULONG r = 0; r < cRows; r++) UndoPredictor(pbStrip + (size_t)r * sr.cbRow, sr.cbRow);
+}
+
+PBYTE BlockRow(const STRIPREADER& sr, ULONG y) {
+    return BlockPixels(sr.pbmd) + (size_t)(sr.pti->cy - 1 - y) * Stride(sr.pti->cx);
 }
 
 void CopyRows(const STRIPREADER& sr, const BYTE* pbRows, ULONG yFirst, ULONG cRows) {
-    ULONG cx = sr.pti->cx, cy = sr.pti->cy, cbStride = Stride(cx);
-    PBYTE pbPixels = BlockPixels(sr.pbmd);
+    ULONG cx = sr.pti->cx;
     for (ULONG r = 0; r < cRows; r++, pbRows += sr.cbRow) {
-        PBYTE pbDest = pbPixels + (size_t)(cy - 1 - (yFirst + r)) * cbStride;
+        PBYTE pbDest = BlockRow(sr, yFirst + r);
         if (sr.pti->cBits == 8) std::memcpy(pbDest, pbRows, cx);
         else ExpandBits(pbRows, pbDest, cx, sr.pti->cBits);
     }
@@ -70,17 +79,14 @@ void CopyRows(const STRIPREADER& sr, const BYTE* pbRows, ULONG yFirst, ULONG cRo
 LONG DecodeStripIntoBlock(const STRIPREADER& sr, ULONG ulOffset, ULONG yFirst, ULONG cRows) {
     if (ulOffset >= sr.cb) return ERR_INTEGRITY;
     const BYTE* pbData = sr.pb + ulOffset;
-    ULONG cbData = sr.cb - ulOffset, cx = sr.pti->cx, cy = sr.pti->cy;
-    PBYTE pbPixels = BlockPixels(sr.pbmd);
+    ULONG cbData = sr.cb - ulOffset, cx = sr.pti->cx;
     for (ULONG r = 0; r < cRows; r++) {
-        PBYTE pbRow = pbPixels + (size_t)(cy - 1 - (yFirst + r)) * Stride(cx);
+        PBYTE pbRow = BlockRow(sr, yFirst + r);
         ULONG cbUsed;
         if (DecodePackBits(pbData, cbData, pbRow, cx, 1, &cbUsed)) return ERR_INTEGRITY;
         pbData += cbUsed;
         cbData -= cbUsed;
-        if (sr.pti->ulPredictor == 2) {
-            for (ULONG i = 1; i < cx; i++) pbRow[i] = (BYTE)(pbRow[i] + pbRow[i - 1]);
-        }
+        if (sr.pti->ulPredictor == 2) UndoPredictor(pbRow, cx);
     }
     return 0;
 }
@@ -89,24 +95,60 @@ bool DecodesIntoBlock(const TIFFIMAGE& ti) {
     return ti.ulCompression == TIFF_COMPRESSION_PACKBITS && ti.cBits == 8;
 }
 
-LONG ReadStrips(STRIPREADER& sr) {
-    const TIFFIMAGE& ti = *sr.pti;
-    for (ULONG s = 0; s < ti.tvStrips.cValues; s++) {
-        uint64_t yFirst = (uint64_t)s * ti.cRowsPerStrip;
-        if (yFirst >= ti.cy) break;
-        ULONG cRows = ti.cy - (ULONG)yFirst < ti.cRowsPerStrip ? ti.cy - (ULONG)yFirst : ti.cRowsPerStrip;
-        if (DecodesIntoBlock(ti)) {
-            LONG rc = DecodeStripIntoBlock(sr, TiffValue(ti.tvStrips, s), (ULONG)yFirst, cRows);
-            if (rc) return rc;
-            continue;
-        }
-        const BYTE* pbRows;
-        LONG rc = LocateStripRows(sr, TiffValue(ti.tvStrips, s), cRows, &pbRows);
-        if (rc) return rc;
-        if (sr.pbStrip) PrepareRows(sr, cRows);
-        CopyRows(sr, pbRows, (ULONG)yFirst, cRows);
-    }
+// Writes strip rows yFirst .. yFirst + cRows - 1 of the block, with pbStrip as the buffer.
+LONG ReadStripRows(const STRIPREADER& sr, ULONG ulOffset, ULONG yFirst, ULONG cRows, PBYTE pbStrip) {
+    if (DecodesIntoBlock(*sr.pti)) return DecodeStripIntoBlock(sr, ulOffset, yFirst, cRows);
+    const BYTE* pbRows;
+    LONG rc = LocateStripRows(sr, pbStrip, ulOffset, cRows, &pbRows);
+    if (rc) return rc;
+    if (pbStrip) PrepareRows(sr, pbStrip, cRows);
+    CopyRows(sr, pbRows, yFirst, cRows);
     return 0;
+}
+
+// Counts the pixels of the block rows yFirst .. yFirst + cRows - 1 in bands of about 128 KB:
+// small bands are counted with tables on the stack, where large areas would take a table from
+// the heap for each strip, and the threads' heap traffic costs more than the counting.
+void CountRows(const STRIPREADER& sr, ULONG yFirst, ULONG cRows, PULONG paulCounts) {
+    const ULONG CB_BAND = 128 * 1024;
+    ULONG cx = sr.pti->cx, cBandRows = CB_BAND / Stride(cx) ? CB_BAND / Stride(cx) : 1;
+    for (ULONG y = yFirst, yEnd = yFirst + cRows; y < yEnd; y += cBandRows) {
+        ULONG c = yEnd - y < cBandRows ? yEnd - y : cBandRows;
+        CountPixels(BlockRow(sr, y + c - 1), cx, c, paulCounts);
+    }
+}
+
+// Reads strip s into its rows of the block with pbStrip as its buffer; with paulCounts, counts
+// the rows' pixels while they are at hand.
+LONG ReadStrip(const STRIPREADER& sr, ULONG s, PBYTE pbStrip, PULONG paulCounts) {
+    const TIFFIMAGE& ti = *sr.pti;
+    ULONG yFirst = s * ti.cRowsPerStrip;
+    ULONG cRows = ti.cy - yFirst < ti.cRowsPerStrip ? ti.cy - yFirst : ti.cRowsPerStrip;
+    LONG rc = ReadStripRows(sr, TiffValue(ti.tvStrips, s), yFirst, cRows, pbStrip);
+    if (!rc && paulCounts) CountRows(sr, yFirst, cRows, paulCounts);
+    return rc;
+}
+
+// Reads the strips sFirst .. sEnd - 1 with a buffer of their own.
+void ReadStripRange(STRIPREADER& sr, ULONG sFirst, ULONG sEnd, STRIPFAILURE& failure) {
+    PVOID pvStrip = nullptr;
+    APIRET rcAlloc = sr.cbStrip ? DosAllocMem(&pvStrip, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE) : 0;
+    if (rcAlloc) {
+        failure.Record(sFirst, (LONG)rcAlloc);
+        return;
+    }
+    ULONG aulCounts[256] = {};
+    for (ULONG s = sFirst; s < sEnd && failure.Allows(s); s++) {
+        LONG rc = ReadStrip(sr, s, static_cast<PBYTE>(pvStrip), sr.fCount ? aulCounts : nullptr);
+        if (rc) {
+            failure.Record(s, rc);
+            break;
+        }
+    }
+    for (ULONG i = 0; sr.fCount && i < 256; i++) {
+        if (aulCounts[i]) sr.aulCounts[i].fetch_add(aulCounts[i], std::memory_order_relaxed);
+    }
+    if (pvStrip) DosFreeMem(pvStrip);
 }
 
 // With FillOrder 2 every stored byte, coded or not, has its first bit in the least significant
@@ -124,32 +166,26 @@ LONG ReverseStoredBytes(const BYTE* pb, ULONG cb, PBYTE* ppbReversed) {
     return 0;
 }
 
-LONG AllocateStripBuffer(STRIPREADER& sr) {
-    uint64_t cbStrip = (uint64_t)sr.cbRow * sr.pti->cRowsPerStrip;
-    if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
-    sr.cbStrip = (ULONG)cbStrip;
-    PVOID pv;
-    APIRET rc = DosAllocMem(&pv, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (rc) return (LONG)rc;
-    sr.pbStrip = static_cast<PBYTE>(pv);
-    return 0;
-}
-
 }  // namespace
 
-LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd) {
-    STRIPREADER sr = {pb, cb, &ti, 0, nullptr, 0, pbmd};
+LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts) {
+    STRIPREADER sr = {pb, cb, &ti, 0, 0, 0, pbmd, paulCounts != nullptr, {}};
     sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
+    sr.cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);
+    if (ti.ulCompression != TIFF_COMPRESSION_NONE && !DecodesIntoBlock(ti)) {
+        uint64_t cbStrip = (uint64_t)sr.cbRow * ti.cRowsPerStrip;
+        if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+        sr.cbStrip = (ULONG)cbStrip;
+    }
     PBYTE pbReversed = nullptr;
-    LONG rc = 0;
     if (ti.ulFillOrder == 2) {
-        rc = ReverseStoredBytes(pb, cb, &pbReversed);
+        LONG rc = ReverseStoredBytes(pb, cb, &pbReversed);
+        if (rc) return rc;
         sr.pb = pbReversed;
     }
-    bool fCoded = ti.ulCompression != TIFF_COMPRESSION_NONE;
-    if (!rc && fCoded && !DecodesIntoBlock(ti)) rc = AllocateStripBuffer(sr);
-    if (!rc) rc = ReadStrips(sr);
-    if (sr.pbStrip) DosFreeMem(sr.pbStrip);
+    LONG rc = ForEachStripRange(sr.cStrips, (uint64_t)sr.cbRow * ti.cy + cb,
+                                [&](ULONG sFirst, ULONG sEnd, STRIPFAILURE& failure) { ReadStripRange(sr, sFirst, sEnd, failure); });
+    for (ULONG i = 0; !rc && paulCounts && i < 256; i++) paulCounts[i] += sr.aulCounts[i].load(std::memory_order_relaxed);
     if (pbReversed) DosFreeMem(pbReversed);
     return rc;
 }

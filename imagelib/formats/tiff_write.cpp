@@ -2,6 +2,7 @@
 // header, strip arrays (several strips only), colour map (4 and 8 bits), strips, directory.
 #include <cstring>
 #include "imagelib/formats/tiff.h"
+#include "imagelib/parallel.h"
 
 namespace {
 
@@ -76,27 +77,72 @@ void WriteColorMap(const BITMAPDATAHEADER* pbmd, const TIFFLAYOUT& l, PBYTE pbFi
     }
 }
 
-// Codes the rows, top row first, strip by strip; returns the offset after the last strip.
-ULONG WriteStrips(const TIFFLAYOUT& l, const BYTE* pbRows, ULONG cbStride, PBYTE pbFile,
-                  PULONG pulOneOffset, PULONG pcbOneStrip) {
+// Strips are coded in ranges on several threads, each at the place it would take if every row
+// before it coded to its worst case; they are then moved down to follow one another, in order, which
+// never overwrites a strip still to be moved. Each strip's length goes straight into the byte
+// counts array (one strip: into cbOneStrip).
+struct STRIPWRITER {
+    const TIFFLAYOUT* pl;
+    const BYTE* pbRows;      // the top row is the last one
+    ULONG cbStride;
+    PBYTE pbFile;
+    ULONG cbOneStrip;
+};
+
+ULONG WorstStripOffset(const TIFFLAYOUT& l, ULONG s) {
+    return l.ibStrips + s * (l.cRowsPerStrip * l.cbCodedRow + 1);
+}
+
+void PutStripLength(STRIPWRITER& sw, ULONG s, ULONG cb) {
+    const TIFFLAYOUT& l = *sw.pl;
+    if (l.cStrips == 1) sw.cbOneStrip = cb;
+    else if (l.cbCount == 2) PutLE16(sw.pbFile + l.ibCounts + 2 * s, cb);
+    else PutLE32(sw.pbFile + l.ibCounts + 4 * s, cb);
+}
+
+ULONG StripLength(const STRIPWRITER& sw, ULONG s) {
+    const TIFFLAYOUT& l = *sw.pl;
+    if (l.cStrips == 1) return sw.cbOneStrip;
+    return l.cbCount == 2 ? GetLE16(sw.pbFile + l.ibCounts + 2 * s) : GetLE32(sw.pbFile + l.ibCounts + 4 * s);
+}
+
+// Codes the rows of strip s, top row first, at its worst-case place, made even with a zero byte.
+void CodeStrip(STRIPWRITER& sw, ULONG s) {
+    const TIFFLAYOUT& l = *sw.pl;
+    PBYTE pbOut = sw.pbFile + WorstStripOffset(l, s);
+    ULONG yFirst = s * l.cRowsPerStrip, ib = 0;
+    ULONG yEnd = yFirst + l.cRowsPerStrip < l.cy ? yFirst + l.cRowsPerStrip : l.cy;
+    for (ULONG y = yFirst; y < yEnd; y++) {
+        const BYTE* pbRow = sw.pbRows + (size_t)(l.cy - 1 - y) * sw.cbStride;
+        ib += EncodePackBits(pbRow, l.cbRow, pbOut + ib);
+    }
+    if (ib & 1) pbOut[ib++] = 0;
+    PutStripLength(sw, s, ib);
+}
+
+// Moves the strips together and fills in the offsets array; returns the offset after the last strip.
+ULONG JoinStrips(const STRIPWRITER& sw, PULONG pulOneOffset, PULONG pcbOneStrip) {
+    const TIFFLAYOUT& l = *sw.pl;
     ULONG ib = l.ibStrips;
     for (ULONG s = 0; s < l.cStrips; s++) {
-        ULONG ibStrip = ib, yFirst = s * l.cRowsPerStrip;
-        ULONG yEnd = yFirst + l.cRowsPerStrip < l.cy ? yFirst + l.cRowsPerStrip : l.cy;
-        for (ULONG y = yFirst; y < yEnd; y++) {
-            const BYTE* pbRow = pbRows + (size_t)(l.cy - 1 - y) * cbStride;
-            ib += EncodePackBits(pbRow, l.cbRow, pbFile + ib);
-        }
-        if ((ib - ibStrip) & 1) pbFile[ib++] = 0;
-        *pulOneOffset = ibStrip;
-        *pcbOneStrip = ib - ibStrip;
-        if (l.cStrips > 1) {
-            PutLE32(pbFile + l.ibOffsets + 4 * s, ibStrip);
-            if (l.cbCount == 2) PutLE16(pbFile + l.ibCounts + 2 * s, ib - ibStrip);
-            else PutLE32(pbFile + l.ibCounts + 4 * s, ib - ibStrip);
-        }
+        ULONG cb = StripLength(sw, s);
+        std::memmove(sw.pbFile + ib, sw.pbFile + WorstStripOffset(l, s), cb);
+        if (l.cStrips > 1) PutLE32(sw.pbFile + l.ibOffsets + 4 * s, ib);
+        *pulOneOffset = ib;
+        *pcbOneStrip = cb;
+        ib += cb;
     }
     return ib;
+}
+
+// Codes the strips into the file buffer; returns the offset after the last strip.
+ULONG WriteStrips(const TIFFLAYOUT& l, const BYTE* pbRows, ULONG cbStride, PBYTE pbFile,
+                  PULONG pulOneOffset, PULONG pcbOneStrip) {
+    STRIPWRITER sw = {&l, pbRows, cbStride, pbFile, 0};
+    ForEachRange(l.cStrips, 1, 2 * (size_t)l.cbRow * l.cy, [&](ULONG sFirst, ULONG sEnd) {
+        for (ULONG s = sFirst; s < sEnd; s++) CodeStrip(sw, s);
+    });
+    return JoinStrips(sw, pulOneOffset, pcbOneStrip);
 }
 
 PBYTE PutEntry(PBYTE pb, USHORT usTag, USHORT usType, ULONG cValues, ULONG ulValue) {

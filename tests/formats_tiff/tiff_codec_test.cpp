@@ -124,9 +124,11 @@ TEST(Lzw, DecodesStreamsOfEveryCodeWidth) {
         {{0x17}, {}},
     };
     for (const auto& c : aCases) {
-        Bytes abOut;
-        ASSERT_EQ(DecodeLzw(EncodeLzw(c.abData, c.opt), abOut, (ULONG)c.abData.size() + 64), 0);
-        EXPECT_EQ(abOut, c.abData);
+        for (ULONG cbSpare : {64u, 0u}) {   // a roomy buffer, and one that ends at the last string
+            Bytes abOut;
+            ASSERT_EQ(DecodeLzw(EncodeLzw(c.abData, c.opt), abOut, (ULONG)c.abData.size() + cbSpare), 0);
+            EXPECT_EQ(abOut, c.abData);
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 // The TIFF and EPS readers on files built in the test.
+#include <map>
+#include <tuple>
 #include "tiff_fixture.h"
+#include "imagelib/parallel.h"
+#include "imagelib/imagelib.h"
 
 using namespace tifftest;
 
@@ -134,7 +138,7 @@ TiffFile CodedGrey(ULONG cx, ULONG cy, ULONG ulCompression, const Bytes& abStrip
 Bytes PackBitsRows(const Bytes& ab, ULONG cbRow) {
     Bytes abOut;
     for (size_t i = 0; i < ab.size(); i += cbRow) {
-        Bytes abCoded(cbRow + 2);
+        Bytes abCoded(cbRow + (cbRow + 127) / 128);
         abCoded.resize(EncodePackBits(ab.data() + i, cbRow, abCoded.data()));
         abOut.insert(abOut.end(), abCoded.begin(), abCoded.end());
     }
@@ -257,6 +261,112 @@ TEST(TiffRead, StripGeometry) {
         Read(tf.Build(), r);
         ASSERT_EQ(r.rc, 0);
         EXPECT_EQ(r.Rows(), abPicture);
+    }
+}
+
+// A picture large enough to be decoded on several threads, in strips of 16 rows, the last
+// one short: rows of noise between stretches of one value, so that both coders use all their
+// packet and code kinds. Coded strips are kept for the next file.
+class ManyStrips {
+public:
+    static const ULONG cx = 2048, cy = 1592, cRowsPerStrip = 16, cStrips = 100;
+    Bytes abPicture;
+    static const ManyStrips& Picture() {
+        static const ManyStrips ms;
+        return ms;
+    }
+    const Bytes& Strip(ULONG s, ULONG ulCompression, bool fPredictor) const {
+        Bytes& abCoded = m_mapStrips[{s, ulCompression, fPredictor}];
+        if (!abCoded.empty()) return abCoded;
+        ULONG cRows = std::min(cRowsPerStrip, cy - s * cRowsPerStrip);
+        Bytes ab(abPicture.begin() + (size_t)s * cRowsPerStrip * cx, abPicture.begin() + ((size_t)s * cRowsPerStrip + cRows) * cx);
+        if (fPredictor) ab = Differences(ab, cx);
+        abCoded = ulCompression == 5 ? EncodeLzw(ab) : ulCompression == 32773 ? PackBitsRows(ab, cx) : ab;
+        return abCoded;
+    }
+    // The file, with the data of strip sBroken (if any) replaced by abBroken.
+    Bytes File(ULONG ulCompression, bool fPredictor, ULONG sBroken = ~0u, const Bytes& abBroken = {}) const {
+        TiffFile tf;
+        std::vector<ULONG> aulOffsets;
+        for (ULONG s = 0; s < cStrips; s++)
+            aulOffsets.push_back(tf.AddData(s == sBroken ? abBroken : Strip(s, ulCompression, fPredictor)));
+        tf.Long(256, {cx}).Long(257, {cy}).Short(258, {8}).Short(259, {ulCompression}).Short(262, {1})
+          .Long(278, {cRowsPerStrip}).Long(273, aulOffsets);
+        if (fPredictor) tf.Short(317, {2});
+        return tf.Build();
+    }
+
+private:
+    ManyStrips() {
+        abPicture = Noise((size_t)cx * cy, 256, 7);
+        for (size_t i = 0; i < abPicture.size(); i += 3000) std::fill_n(abPicture.begin() + i, 700, (BYTE)(i / 3000));
+    }
+    mutable std::map<std::tuple<ULONG, ULONG, bool>, Bytes> m_mapStrips;
+};
+
+// Every case on the caller's thread alone, then spread over threads.
+TEST(TiffRead, ManyStripsOnThreadsReadAsOne) {
+    const ManyStrips& ms = ManyStrips::Picture();
+    struct Case { const char* pszName; ULONG ulCompression; bool fPredictor; } aCases[] = {
+        {"uncompressed", 1, false}, {"LZW", 5, false}, {"LZW with predictor", 5, true},
+        {"PackBits", 32773, false}, {"PackBits with predictor", 32773, true},
+    };
+    for (unsigned cThreads : {1u, 0u}) {
+        LimitPassThreads(cThreads);
+        for (const Case& c : aCases) {
+            ReadResult r;
+            Read(ms.File(c.ulCompression, c.fPredictor), r);
+            ASSERT_EQ(r.rc, 0) << c.pszName;
+            EXPECT_TRUE(r.Rows() == ms.abPicture) << c.pszName << ", threads " << cThreads;
+        }
+    }
+    LimitPassThreads(0);
+}
+
+TEST(TiffRead, OneBadStripAmongManyFailsTheWholeRead) {
+    const ManyStrips& ms = ManyStrips::Picture();
+    const ULONG sLast = ms.cStrips - 1;
+    // The last strip's 8 rows, coded with the end code after 4 of them.
+    Bytes abLzwShort = EncodeLzw(Bytes(ms.abPicture.end() - 8 * ms.cx, ms.abPicture.end() - 4 * ms.cx));
+    Bytes abBadCode = {0x80, 0x1F, 0xFF, 0xFF, 0xFF};   // clear, then a code far above the next free one
+    Bytes abRunPastRow;                                   // nine runs of 128 bytes in a row of 1024
+    for (int i = 0; i < 9; i++) abRunPastRow.insert(abRunPastRow.end(), {0x81, 5});
+    struct Case { const char* pszName; ULONG ulCompression, sBroken; Bytes abBroken; } aCases[] = {
+        {"LZW code above the next free code, first strip", 5, 0, abBadCode},
+        {"LZW code above the next free code, middle strip", 5, 70, abBadCode},
+        {"LZW last strip ending rows early", 5, sLast, abLzwShort},
+        {"PackBits run past its row, middle strip", 32773, 60, abRunPastRow},
+        {"PackBits run past its row, last strip", 32773, sLast, abRunPastRow},
+    };
+    for (const Case& c : aCases) {
+        ReadResult r;
+        Read(ms.File(c.ulCompression, false, c.sBroken, c.abBroken), r);
+        EXPECT_EQ(r.rc, ERR_INTEGRITY) << c.pszName;
+    }
+}
+
+// The counts the reader hands the palette compaction are those of the finished pixels.
+TEST(TiffRead, CountsThePixelsOfEveryIndex) {
+    const ManyStrips& ms = ManyStrips::Picture();
+    Bytes abMono = PackRows(Noise(37 * 5, 2, 4), 37, 1);
+    struct Case { const char* pszName; Bytes abFile; } aCases[] = {
+        {"many LZW strips", ms.File(5, false)},
+        {"many PackBits strips", ms.File(32773, false)},
+        {"4 bits", GreyFile(37, 5, 4, PackRows(Noise(37 * 5, 16, 3), 37, 4)).Build()},
+        {"white-is-zero black and white", GreyFile(37, 5, 1, abMono).Short(262, {0}).Build()},
+    };
+    for (const Case& c : aCases) {
+        Bytes ab(std::max<size_t>(4096, c.abFile.size()), 0);
+        std::copy(c.abFile.begin(), c.abFile.end(), ab.begin());
+        PBITMAPDATAHEADER pbmd = nullptr;
+        ULONG idFormat = 0, aulCounts[256] = {}, aulExpected[256] = {};
+        bool fCounted = false;
+        ASSERT_EQ(ReadTIFFCounted(ab.data(), (ULONG)c.abFile.size(), &pbmd, &idFormat, aulCounts, &fCounted), 0) << c.pszName;
+        EXPECT_TRUE(fCounted);
+        EXPECT_EQ(idFormat, (ULONG)FMT_TIFF);
+        CountPixels(BlockPixels(pbmd), pbmd->bmp2.cx, pbmd->bmp2.cy, aulExpected);
+        EXPECT_TRUE(std::equal(aulCounts, aulCounts + 256, aulExpected)) << c.pszName;
+        DosFreeMem(pbmd);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include "tiff_fixture.h"
+#include "imagelib/parallel.h"
 #include "tests/common/peers.h"
 #include "tests/common/scratch_dir.h"
 
@@ -80,12 +81,22 @@ TEST(TiffWrite, LayoutOfManyStrips) {
     EXPECT_EQ(eCounts.ulField, 8u + 4 * 125);
     EXPECT_EQ(eMap.cValues, 768u);
     EXPECT_EQ(eMap.ulField, 8u + 6 * 125);
-    // Strips follow one another at even lengths from after the colour map.
+    // Strips follow one another at even lengths from after the colour map, each holding its
+    // rows coded one by one, top row first (the picture is large enough to be coded on threads).
     ULONG ulNext = 8 + 6 * 125 + 1536;
     for (ULONG s = 0; s < 125; s++) {
         EXPECT_EQ(GetLE32(&ab[8 + 4 * s]), ulNext) << s;
         ULONG cb = GetLE16(&ab[8 + 500 + 2 * s]);
         EXPECT_EQ(cb % 2, 0u);
+        Bytes abCoded;
+        for (ULONG y = 8 * s; y < 8 * s + 8; y++) {
+            Bytes abRow(1008);
+            abRow.resize(EncodePackBits(BlockPixels(b.pbmd) + (size_t)(999 - y) * 1000, 1000, abRow.data()));
+            abCoded.insert(abCoded.end(), abRow.begin(), abRow.end());
+        }
+        if (abCoded.size() & 1) abCoded.push_back(0);
+        ASSERT_LE(ulNext + cb, ab.size());
+        EXPECT_TRUE(Bytes(ab.begin() + ulNext, ab.begin() + ulNext + cb) == abCoded) << "strip " << s;
         ulNext += cb;
     }
     EXPECT_EQ(ulNext, ulIFD);
@@ -94,6 +105,28 @@ TEST(TiffWrite, LayoutOfManyStrips) {
     EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * (256 + 5)]), 250 * 257);
     EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * (512 + 5)]), 15 * 257);
     EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * 255]), 0);   // entries past cclrUsed stay 0
+}
+
+// Large pictures are coded on several threads into the very bytes the caller's thread alone writes.
+TEST(TiffWrite, StripsCodedOnThreadsGiveTheSameFile) {
+    struct { ULONG cx, cy, cColors, ulMode; } aCases[] = {
+        {3000, 1500, 256, MODE_COLOR}, {5001, 1200, 16, MODE_COLOR16}, {9000, 1100, 2, MODE_MONO}, {70001, 60, 256, MODE_COLOR},
+    };
+    for (const auto& c : aCases) {
+        Block b(c.cx, c.cy, c.cColors, c.ulMode);
+        if (c.ulMode == MODE_MONO) {
+            b.pbmd->argbColor[0] = {0, 0, 0, 0};
+            b.pbmd->argbColor[1] = {255, 255, 255, 0};
+        }
+        LimitPassThreads(1);
+        Bytes abAlone = Write(b);
+        LimitPassThreads(0);
+        EXPECT_TRUE(Write(b) == abAlone) << c.cx << " x " << c.cy;
+        ReadResult r;
+        Read(abAlone, r);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_TRUE(Block::RgbOf(r.pbmd) == b.Rgb()) << c.cx << " x " << c.cy;
+    }
 }
 
 TEST(TiffWrite, LayoutOfOneAndTwoStrips) {

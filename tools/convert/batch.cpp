@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -51,9 +52,10 @@ void SendRecord(int fd, size_t i, bool fDone, bool fOk, const std::string& strRe
     WriteAll(fd, bytes.data(), bytes.size());   // the parent gone: nothing left to tell
 }
 
-[[noreturn]] void RunWorker(int fd, std::atomic<size_t>* piNext, size_t cItems,
+[[noreturn]] void RunWorker(int fd, std::atomic<size_t>* piNext, const std::vector<size_t>& startOrder,
                             const std::function<bool(size_t, std::string*)>& work) {
-    for (size_t i = piNext->fetch_add(1); i < cItems; i = piNext->fetch_add(1)) {
+    for (size_t iStart = piNext->fetch_add(1); iStart < startOrder.size(); iStart = piNext->fetch_add(1)) {
+        const size_t i = startOrder[iStart];
         SendRecord(fd, i, false, false, "");
         std::string strReport;
         const bool fOk = work(i, &strReport);
@@ -150,7 +152,7 @@ bool Collect(std::vector<Worker>& workers, size_t cItems, const std::function<vo
 }
 
 // Starts up to cJobs workers; fewer when the system refuses more.
-std::vector<Worker> StartWorkers(unsigned cJobs, std::atomic<size_t>* piNext, size_t cItems,
+std::vector<Worker> StartWorkers(unsigned cJobs, std::atomic<size_t>* piNext, const std::vector<size_t>& startOrder,
                                  const std::function<bool(size_t, std::string*)>& work) {
     std::vector<Worker> workers;
     for (unsigned w = 0; w < cJobs; w++) {
@@ -161,7 +163,7 @@ std::vector<Worker> StartWorkers(unsigned cJobs, std::atomic<size_t>* piNext, si
         if (pid == 0) {
             close(afd[0]);
             for (const Worker& other : workers) close(other.fd);
-            RunWorker(afd[1], piNext, cItems, work);
+            RunWorker(afd[1], piNext, startOrder, work);
         }
         close(afd[1]);
         if (pid < 0) {
@@ -186,14 +188,20 @@ bool RunHere(size_t cItems, const std::function<bool(size_t, std::string*)>& wor
 
 }  // namespace
 
-bool RunInOrder(size_t cItems, unsigned cJobs, const std::function<bool(size_t, std::string*)>& work,
+bool RunInOrder(size_t cItems, unsigned cJobs, const std::vector<size_t>& startOrder,
+                const std::function<bool(size_t, std::string*)>& work,
                 const std::function<void(const std::string&)>& emit) {
     cJobs = unsigned(std::min<size_t>(cJobs, cItems));
     if (cJobs <= 1) return RunHere(cItems, work, emit);
+    std::vector<size_t> order = startOrder;
+    if (order.size() != cItems) {
+        order.resize(cItems);
+        std::iota(order.begin(), order.end(), size_t{0});
+    }
     void* pvShared = mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (pvShared == MAP_FAILED) return RunHere(cItems, work, emit);
     auto* piNext = new (pvShared) std::atomic<size_t>(0);
-    std::vector<Worker> workers = StartWorkers(cJobs, piNext, cItems, work);
+    std::vector<Worker> workers = StartWorkers(cJobs, piNext, order, work);
     const bool fAllOk = workers.empty() ? RunHere(cItems, work, emit) : Collect(workers, cItems, emit);
     munmap(pvShared, sizeof(std::atomic<size_t>));
     return fAllOk;

@@ -1,6 +1,8 @@
 // lumivane-convert: converts picture files from the command line, or describes them.
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -77,7 +79,22 @@ std::vector<DirectoryItem> PlanDirectory(const ConvertOptions& opts) {
     return items;
 }
 
-// Every input into the directory, on several threads, with progress on standard error.
+// The inputs by size, largest first: started in that order, no worker is left alone with a
+// large picture at the end while the others have finished. Inputs that cannot be asked about
+// (standard input, missing files) count as empty.
+std::vector<size_t> LargestFirst(const std::vector<DirectoryItem>& items) {
+    std::vector<off_t> sizes(items.size(), 0);
+    for (size_t i = 0; i < items.size(); i++) {
+        struct stat st;
+        if (stat(items[i].strInput.c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes[i] = st.st_size;
+    }
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    return order;
+}
+
+// Every input into the directory, in several worker processes, with progress on standard error.
 int ConvertIntoDirectory(const ConvertOptions& opts) {
     const std::vector<DirectoryItem> items = PlanDirectory(opts);
     const size_t cItems = items.size();
@@ -92,7 +109,9 @@ int ConvertIntoDirectory(const ConvertOptions& opts) {
         return ConvertFile(item.strInput, item.strOutput, opts.idOutput, opts.operations, pstrReport);
     };
     const unsigned cJobs = opts.cJobs != 0 ? opts.cJobs : ProcessorCount();
-    return RunInOrder(cItems, cJobs, work, PutError) ? 0 : iExitFailed;
+    return RunInOrder(cItems, cJobs, cJobs > 1 ? LargestFirst(items) : std::vector<size_t>{}, work, PutError)
+               ? 0
+               : iExitFailed;
 }
 
 int ConvertAll(const ConvertOptions& opts) {
