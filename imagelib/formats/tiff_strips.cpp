@@ -13,7 +13,6 @@ struct STRIPREADER {
     ULONG cb;
     const TIFFIMAGE* pti;
     ULONG cbRow;         // bytes of one row in the file
-    ULONG cStrips;       // the strips that hold rows of the picture
     ULONG cbStrip;       // a decoding buffer of cRowsPerStrip rows, or 0 when none is needed
     PBITMAPDATAHEADER pbmd;
     bool fCount;                          // count the pixels of each index
@@ -169,9 +168,9 @@ LONG ReverseStoredBytes(const BYTE* pb, ULONG cb, PBYTE* ppbReversed) {
 }  // namespace
 
 LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts) {
-    STRIPREADER sr = {pb, cb, &ti, 0, 0, 0, pbmd, paulCounts != nullptr, {}};
+    STRIPREADER sr = {pb, cb, &ti, 0, 0, pbmd, paulCounts != nullptr, {}};
     sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
-    sr.cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);
+    ULONG cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);   // those holding rows
     if (ti.ulCompression != TIFF_COMPRESSION_NONE && !DecodesIntoBlock(ti)) {
         uint64_t cbStrip = (uint64_t)sr.cbRow * ti.cRowsPerStrip;
         if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
@@ -183,7 +182,7 @@ LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHE
         if (rc) return rc;
         sr.pb = pbReversed;
     }
-    LONG rc = ForEachStripRange(sr.cStrips, (uint64_t)sr.cbRow * ti.cy + cb,
+    LONG rc = ForEachStripRange(cStrips, (uint64_t)sr.cbRow * ti.cy + cb,
                                 [&](ULONG sFirst, ULONG sEnd, STRIPFAILURE& failure) { ReadStripRange(sr, sFirst, sEnd, failure); });
     for (ULONG i = 0; !rc && paulCounts && i < 256; i++) paulCounts[i] += sr.aulCounts[i].load(std::memory_order_relaxed);
     if (pbReversed) DosFreeMem(pbReversed);

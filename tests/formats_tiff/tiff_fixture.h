@@ -121,8 +121,8 @@ inline Bytes EncodeLzw(const Bytes& ab, LzwOptions opt = {}) {
         while (cBits >= 8) { cBits -= 8; abOut.push_back((BYTE)(ullBits >> cBits)); }
     };
     // The table: the code of (prefix code, next byte), 0 for none; the entries set are listed
-    // so that a clear code empties it quickly.
-    std::vector<USHORT> dict(4096 * 256, 0);
+    // so that a clear code, and the end, empty it quickly. It is kept for the next call.
+    static std::vector<USHORT> dict(4096 * 256, 0);
     std::vector<ULONG> aulSet;
     auto added = [&]() {   // the decoder adds one code per code after the first
         if (ulFree < 4096) ulFree++;
@@ -154,6 +154,7 @@ inline Bytes EncodeLzw(const Bytes& ab, LzwOptions opt = {}) {
         emit(ulPrefix);
         added();
     }
+    for (ULONG ul : aulSet) dict[ul] = 0;
     if (opt.fEndCode) emit(257);
     if (cBits) abOut.push_back((BYTE)(ullBits << (8 - cBits)));
     return abOut;
@@ -173,8 +174,11 @@ struct ReadResult {
     // Pixels top row first, without padding.
     Bytes Rows() const {
         Bytes ab;
-        for (ULONG y = 0; y < pbmd->bmp2.cy; y++)
-            for (ULONG x = 0; x < pbmd->bmp2.cx; x++) ab.push_back(Pixel(x, y));
+        ab.reserve((size_t)pbmd->bmp2.cx * pbmd->bmp2.cy);
+        for (ULONG y = 0; y < pbmd->bmp2.cy; y++) {
+            const BYTE* pbRow = &BlockPixels(pbmd)[(size_t)(pbmd->bmp2.cy - 1 - y) * Stride(pbmd->bmp2.cx)];
+            ab.insert(ab.end(), pbRow, pbRow + pbmd->bmp2.cx);
+        }
         return ab;
     }
     ULONG Color(ULONG i) const { return PaletteValue(pbmd->argbColor[i]) & 0xFFFFFF; }
