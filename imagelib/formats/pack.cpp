@@ -1,4 +1,7 @@
 // Row converters between the 8-bit pixel area of a block and packed 1-, 4- and n-bit rows.
+#include <bit>
+#include <cstring>
+
 #include "imagelib/formats/formats.h"
 
 namespace {
@@ -29,6 +32,14 @@ void PackPixels1(const BYTE* pbArea, PBYTE pbDest, ULONG cx, ULONG cy) {
         // Read all eight pixels before the store: the destination may be the source.
         BYTE b = 0;
         const ULONG x0 = i * 8;
+        if (x0 + 8 <= cx) {
+            // Eight pixels at once: the product moves bit 0 of byte k to bit 63 - k, and no two
+            // of its partial products meet in one bit, so nothing carries into the top byte.
+            static_assert(std::endian::native == std::endian::little, "byte k is pixel x0 + k");
+            uint64_t u;
+            memcpy(&u, pbRow + x0, sizeof u);
+            return (BYTE)(((u & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+        }
         for (ULONG k = 0; k < 8; k++) b = (BYTE)(b << 1 | (RowPixel(pbRow, cx, x0 + k) & 1));
         return b;
     });

@@ -1,6 +1,8 @@
 // Internal pieces of the TIFF reader and writer, shared with the EPS reader and the
 // MacPaint reader (PackBits).
 #pragma once
+#include <atomic>
+#include <functional>
 #include "imagelib/formats/formats.h"
 #include "platform/cp/cp.h"
 
@@ -80,15 +82,20 @@ LONG DecodePackBits(const BYTE* pbIn, ULONG cbIn, PBYTE pbOut, ULONG cbRow, ULON
 // PackBits-codes one row; pbOut must hold cb + (cb + 127) / 128 bytes. Returns the coded length.
 ULONG EncodePackBits(const BYTE* pbRow, ULONG cb, PBYTE pbOut);
 
-// Work on strips spread over threads. pfnStrip(pv, iStrip, iThread) handles one strip with the
-// buffers of thread iThread (0 .. cThreads - 1) and returns 0 or an error code.
-const ULONG C_STRIP_THREADS_MAX = 8;
-typedef LONG (*PFNSTRIP)(void* pv, ULONG iStrip, ULONG iThread);
+// The lowest-numbered strip that failed so far, shared by the ranges of ForEachStripRange.
+struct STRIPFAILURE {
+    std::atomic<uint64_t> ullLowest{~0ull};   // the strip in the high half, its code in the low one
+    // True while no strip at or below s has failed: strip s is still worth handling.
+    bool Allows(ULONG s) const { return ullLowest.load(std::memory_order_relaxed) >> 32 > s; }
+    void Record(ULONG s, LONG rc);
+    LONG Code() const {
+        uint64_t ull = ullLowest.load(std::memory_order_relaxed);
+        return ull == ~0ull ? 0 : (LONG)(ULONG)ull;
+    }
+};
 
-// The number of threads worth using for cStrips strips of cbWork bytes in all (at least 1).
-ULONG StripThreadCount(ULONG cStrips, uint64_t cbWork);
-
-// Runs pfnStrip for the strips 0 .. cStrips - 1 on up to cThreads threads, the caller's among
-// them. Returns 0, or the code of the lowest-numbered strip that failed; after a failure no
-// strip above it is started.
-LONG ForEachStrip(ULONG cStrips, ULONG cThreads, PFNSTRIP pfnStrip, void* pv);
+// Runs range(sFirst, sEnd, failure) over consecutive ranges that cover the strips 0 .. cStrips - 1,
+// concurrently on a few threads (cbWork: the bytes read and written in all decides how many).
+// Each range handles its strips in order while failure.Allows them and records a failing one.
+// Returns 0, or the code of the lowest-numbered strip that failed.
+LONG ForEachStripRange(ULONG cStrips, uint64_t cbWork, const std::function<void(ULONG, ULONG, STRIPFAILURE&)>& range);

@@ -1,7 +1,7 @@
 // Decoding the strips of a TIFF into the rows of a data block. Each strip is decoded (or, when
 // uncompressed, read in place) and its rows copied to the block from the top row downward.
-// Strips are independent, so large pictures have theirs decoded on several threads, each with
-// its own buffer, into rows no other strip writes.
+// Strips are independent, so large pictures have theirs decoded in ranges on several threads,
+// each range with its own buffer, into rows no other strip writes.
 #include <cstring>
 #include "imagelib/formats/tiff.h"
 #include "imagelib/imagelib.h"
@@ -13,12 +13,10 @@ struct STRIPREADER {
     ULONG cb;
     const TIFFIMAGE* pti;
     ULONG cbRow;         // bytes of one row in the file
-    ULONG cStrips;       // the strips that hold rows of the picture
-    PBYTE pbBuffers;     // one decoding buffer of cRowsPerStrip rows for each thread, or null
-    ULONG cbStrip;
+    ULONG cbStrip;       // a decoding buffer of cRowsPerStrip rows, or 0 when none is needed
     PBITMAPDATAHEADER pbmd;
-    bool fCount;                                    // count the pixels of each index
-    ULONG aaulCounts[C_STRIP_THREADS_MAX][256];     // by thread
+    bool fCount;                          // count the pixels of each index
+    std::atomic<ULONG> aulCounts[256];    // the counts of the ranges done
 };
 
 BYTE ReverseBits(BYTE b) {
@@ -119,17 +117,37 @@ void CountRows(const STRIPREADER& sr, ULONG yFirst, ULONG cRows, PULONG paulCoun
     }
 }
 
-// Reads strip s into its rows of the block with the buffer of thread iThread, and counts the
-// rows' pixels while they are at hand.
-LONG ReadStrip(void* pv, ULONG s, ULONG iThread) {
-    STRIPREADER& sr = *static_cast<STRIPREADER*>(pv);
+// Reads strip s into its rows of the block with pbStrip as its buffer; with paulCounts, counts
+// the rows' pixels while they are at hand.
+LONG ReadStrip(const STRIPREADER& sr, ULONG s, PBYTE pbStrip, PULONG paulCounts) {
     const TIFFIMAGE& ti = *sr.pti;
     ULONG yFirst = s * ti.cRowsPerStrip;
     ULONG cRows = ti.cy - yFirst < ti.cRowsPerStrip ? ti.cy - yFirst : ti.cRowsPerStrip;
-    PBYTE pbStrip = sr.pbBuffers ? sr.pbBuffers + (size_t)iThread * sr.cbStrip : nullptr;
     LONG rc = ReadStripRows(sr, TiffValue(ti.tvStrips, s), yFirst, cRows, pbStrip);
-    if (!rc && sr.fCount) CountRows(sr, yFirst, cRows, sr.aaulCounts[iThread]);
+    if (!rc && paulCounts) CountRows(sr, yFirst, cRows, paulCounts);
     return rc;
+}
+
+// Reads the strips sFirst .. sEnd - 1 with a buffer of their own.
+void ReadStripRange(STRIPREADER& sr, ULONG sFirst, ULONG sEnd, STRIPFAILURE& failure) {
+    PVOID pvStrip = nullptr;
+    APIRET rcAlloc = sr.cbStrip ? DosAllocMem(&pvStrip, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE) : 0;
+    if (rcAlloc) {
+        failure.Record(sFirst, (LONG)rcAlloc);
+        return;
+    }
+    ULONG aulCounts[256] = {};
+    for (ULONG s = sFirst; s < sEnd && failure.Allows(s); s++) {
+        LONG rc = ReadStrip(sr, s, static_cast<PBYTE>(pvStrip), sr.fCount ? aulCounts : nullptr);
+        if (rc) {
+            failure.Record(s, rc);
+            break;
+        }
+    }
+    for (ULONG i = 0; sr.fCount && i < 256; i++) {
+        if (aulCounts[i]) sr.aulCounts[i].fetch_add(aulCounts[i], std::memory_order_relaxed);
+    }
+    if (pvStrip) DosFreeMem(pvStrip);
 }
 
 // With FillOrder 2 every stored byte, coded or not, has its first bit in the least significant
@@ -147,46 +165,26 @@ LONG ReverseStoredBytes(const BYTE* pb, ULONG cb, PBYTE* ppbReversed) {
     return 0;
 }
 
-// One decoding buffer for each of *pcThreads threads; fewer threads (down to one) when there
-// is not the memory for them all.
-LONG AllocateStripBuffers(STRIPREADER& sr, ULONG* pcThreads) {
-    uint64_t cbStrip = (uint64_t)sr.cbRow * sr.pti->cRowsPerStrip;
-    if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
-    sr.cbStrip = (ULONG)cbStrip;
-    for (ULONG cThreads = *pcThreads;; cThreads = 1) {
-        uint64_t cbAll = cbStrip * cThreads;
-        PVOID pv;
-        APIRET rc = cbAll > 0xFFFFFFFFu ? ERROR_NOT_ENOUGH_MEMORY
-                                         : DosAllocMem(&pv, (ULONG)cbAll, PAG_COMMIT | PAG_READ | PAG_WRITE);
-        if (!rc) {
-            sr.pbBuffers = static_cast<PBYTE>(pv);
-            *pcThreads = cThreads;
-            return 0;
-        }
-        if (cThreads == 1) return (LONG)rc;
-    }
-}
-
 }  // namespace
 
 LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts) {
-    STRIPREADER sr = {pb, cb, &ti, 0, 0, nullptr, 0, pbmd, paulCounts != nullptr, {}};
+    STRIPREADER sr = {pb, cb, &ti, 0, 0, pbmd, paulCounts != nullptr, {}};
     sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
-    sr.cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);
-    ULONG cThreads = StripThreadCount(sr.cStrips, (uint64_t)sr.cbRow * ti.cy);
+    ULONG cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);   // those holding rows
+    if (ti.ulCompression != TIFF_COMPRESSION_NONE && !DecodesIntoBlock(ti)) {
+        uint64_t cbStrip = (uint64_t)sr.cbRow * ti.cRowsPerStrip;
+        if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+        sr.cbStrip = (ULONG)cbStrip;
+    }
     PBYTE pbReversed = nullptr;
-    LONG rc = 0;
     if (ti.ulFillOrder == 2) {
-        rc = ReverseStoredBytes(pb, cb, &pbReversed);
+        LONG rc = ReverseStoredBytes(pb, cb, &pbReversed);
+        if (rc) return rc;
         sr.pb = pbReversed;
     }
-    bool fCoded = ti.ulCompression != TIFF_COMPRESSION_NONE;
-    if (!rc && fCoded && !DecodesIntoBlock(ti)) rc = AllocateStripBuffers(sr, &cThreads);
-    if (!rc) rc = ForEachStrip(sr.cStrips, cThreads, ReadStrip, &sr);
-    for (ULONG t = 0; !rc && paulCounts && t < cThreads; t++) {
-        for (ULONG i = 0; i < 256; i++) paulCounts[i] += sr.aaulCounts[t][i];
-    }
-    if (sr.pbBuffers) DosFreeMem(sr.pbBuffers);
+    LONG rc = ForEachStripRange(cStrips, (uint64_t)sr.cbRow * ti.cy + cb,
+                                [&](ULONG sFirst, ULONG sEnd, STRIPFAILURE& failure) { ReadStripRange(sr, sFirst, sEnd, failure); });
+    for (ULONG i = 0; !rc && paulCounts && i < 256; i++) paulCounts[i] += sr.aulCounts[i].load(std::memory_order_relaxed);
     if (pbReversed) DosFreeMem(pbReversed);
     return rc;
 }

@@ -2,6 +2,7 @@
 // header, strip arrays (several strips only), colour map (4 and 8 bits), strips, directory.
 #include <cstring>
 #include "imagelib/formats/tiff.h"
+#include "imagelib/parallel.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ void WriteColorMap(const BITMAPDATAHEADER* pbmd, const TIFFLAYOUT& l, PBYTE pbFi
     }
 }
 
-// Strips are coded on several threads, each at the place it would take if every row before it
-// coded to its worst case; they are then moved down to follow one another, in order, which
+// Strips are coded in ranges on several threads, each at the place it would take if every row
+// before it coded to its worst case; they are then moved down to follow one another, in order, which
 // never overwrites a strip still to be moved. Each strip's length goes straight into the byte
 // counts array (one strip: into cbOneStrip).
 struct STRIPWRITER {
@@ -106,8 +107,7 @@ ULONG StripLength(const STRIPWRITER& sw, ULONG s) {
 }
 
 // Codes the rows of strip s, top row first, at its worst-case place, made even with a zero byte.
-LONG CodeStrip(void* pv, ULONG s, ULONG) {
-    STRIPWRITER& sw = *static_cast<STRIPWRITER*>(pv);
+void CodeStrip(STRIPWRITER& sw, ULONG s) {
     const TIFFLAYOUT& l = *sw.pl;
     PBYTE pbOut = sw.pbFile + WorstStripOffset(l, s);
     ULONG yFirst = s * l.cRowsPerStrip, ib = 0;
@@ -118,7 +118,6 @@ LONG CodeStrip(void* pv, ULONG s, ULONG) {
     }
     if (ib & 1) pbOut[ib++] = 0;
     PutStripLength(sw, s, ib);
-    return 0;
 }
 
 // Moves the strips together and fills in the offsets array; returns the offset after the last strip.
@@ -140,7 +139,9 @@ ULONG JoinStrips(const STRIPWRITER& sw, PULONG pulOneOffset, PULONG pcbOneStrip)
 ULONG WriteStrips(const TIFFLAYOUT& l, const BYTE* pbRows, ULONG cbStride, PBYTE pbFile,
                   PULONG pulOneOffset, PULONG pcbOneStrip) {
     STRIPWRITER sw = {&l, pbRows, cbStride, pbFile, 0};
-    ForEachStrip(l.cStrips, StripThreadCount(l.cStrips, (uint64_t)l.cbRow * l.cy), CodeStrip, &sw);
+    ForEachRange(l.cStrips, 1, 2 * (size_t)l.cbRow * l.cy, [&](ULONG sFirst, ULONG sEnd) {
+        for (ULONG s = sFirst; s < sEnd; s++) CodeStrip(sw, s);
+    });
     return JoinStrips(sw, pulOneOffset, pcbOneStrip);
 }
 

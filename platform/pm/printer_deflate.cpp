@@ -15,7 +15,9 @@
 namespace pm {
 
 namespace {
-constexpr size_t kBandBytes = size_t{1} << 18;   // uncompressed bytes per band
+// Uncompressed bytes per band: enough bands for every thread, but none so small that priming
+// it with its dictionary costs much beside its own bytes.
+constexpr size_t kMinBandBytes = size_t{1} << 16, kMaxBandBytes = size_t{1} << 18;
 constexpr size_t kWindow = 32768;                 // the deflate window: the dictionary's size
 constexpr unsigned kMaxThreads = 8;
 constexpr int kLevel = 1;                         // the fastest level: pictures are big
@@ -95,14 +97,15 @@ bool DeflateRows(size_t cRows, size_t cbRow, const RowFiller& fillRow, Matching 
     static const uint8_t kHeader[2] = {0x78, 0x01};   // deflate, 32 KiB window, fastest level
     if (!out.Write(kHeader, sizeof kHeader)) return false;
     Bands all{cRows, cbRow, fillRow, matching == Matching::kRuns ? Z_RLE : Z_DEFAULT_STRATEGY, {}, {}, {}, {}, {}};
-    const size_t cRowsPerBand = std::max<size_t>(1, kBandBytes / std::max<size_t>(1, cbRow));
+    const unsigned cThreads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    const size_t cbBand = std::clamp(cRows * cbRow / cThreads, kMinBandBytes, kMaxBandBytes);
+    const size_t cRowsPerBand = std::max<size_t>(1, cbBand / std::max<size_t>(1, cbRow));
     for (size_t row = 0; row < cRows || all.bands.empty(); row += cRowsPerBand) {
         Band band;
         band.firstRow = row;
         band.cRows = std::min(cRowsPerBand, cRows - row);
         all.bands.push_back(std::move(band));
     }
-    const unsigned cThreads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxThreads);
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < std::min<size_t>(cThreads, all.bands.size()); ++i) threads.emplace_back(CompressBands, &all);
     uLong adler = 1;

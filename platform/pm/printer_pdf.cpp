@@ -43,7 +43,7 @@ struct ImageRows {
             cBits = 8;
             cColors = 1;
             colorSpace = Indexed();
-            matching = Matching::kRuns;
+            matching = Matching::kRepeats;
             break;
         default:
             cbPixels = 3 * cx;

@@ -7,7 +7,6 @@
 // A queue name must fit the 12 characters of a print job's queue field (11 and the zero) and
 // must not hold the ";" that ends the profile values; any other server name gets a short name
 // of its own, unique without regard to case, which SplQueryQueueHostName maps back.
-#include <cups/cups.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -65,11 +64,6 @@ std::string ShortName(const std::string& host, const std::vector<std::string>& t
     }
 }
 
-std::string OptionOf(const cups_dest_t& d, const char* name) {
-    const char* v = cupsGetOption(name, d.num_options, d.options);
-    return v ? v : "";
-}
-
 std::string WithoutSemicolons(std::string s) {
     std::replace(s.begin(), s.end(), ';', ',');
     return s;
@@ -86,15 +80,15 @@ std::string DriverData(const std::string& host, const std::string& model) {
     return bytes;
 }
 
-void AddQueue(PrintQueues& q, const std::string& name, const cups_dest_t& d) {
-    const std::string model = WithoutSemicolons(OptionOf(d, "printer-make-and-model"));
-    std::string info = WithoutSemicolons(OptionOf(d, "printer-info"));
+void AddQueue(PrintQueues& q, const std::string& name, const ServerQueue& d) {
+    const std::string model = WithoutSemicolons(d.model);
+    std::string info = WithoutSemicolons(d.info);
     if (info.empty()) info = WithoutSemicolons(d.name);
     q.apps["PM_SPOOLER_QUEUE"][name] = info + ";" + '\0';
     q.apps["PM_SPOOLER_QUEUE_DD"][name] = std::string(kDriverName) + "." + model + ";" + '\0';
     q.apps["PM_SPOOLER_QUEUE_DDDATA"][name] = DriverData(d.name, model);
     q.hostOfQueue[name] = d.name;
-    if (d.is_default) q.apps["PM_SPOOLER"]["QUEUE"] = name + ";" + '\0';
+    if (d.isDefault) q.apps["PM_SPOOLER"]["QUEUE"] = name + ";" + '\0';
 }
 
 bool Fits(const std::string& name) {
@@ -105,23 +99,17 @@ bool Fits(const std::string& name) {
 void Rebuild(PrintQueues& q) {
     q.apps.clear();
     q.hostOfQueue.clear();
-    cups_dest_t* dests = nullptr;
-    ServerConnection http(kServerQuerySeconds);
-    int n = http ? cupsGetDests2(http, &dests) : 0;
-    std::vector<const cups_dest_t*> sorted;
-    for (int i = 0; i < n; ++i)
-        if (dests[i].instance == nullptr) sorted.push_back(&dests[i]);
+    std::vector<ServerQueue> sorted = ListServerQueues();
     std::sort(sorted.begin(), sorted.end(),
-              [](const cups_dest_t* a, const cups_dest_t* b) { return strcasecmp(a->name, b->name) < 0; });
+              [](const ServerQueue& a, const ServerQueue& b) { return strcasecmp(a.name.c_str(), b.name.c_str()) < 0; });
     std::vector<std::string> taken;
-    for (const cups_dest_t* d : sorted)
-        if (Fits(d->name)) taken.push_back(d->name);
-    for (const cups_dest_t* d : sorted) {
-        std::string name = d->name;
+    for (const ServerQueue& d : sorted)
+        if (Fits(d.name)) taken.push_back(d.name);
+    for (const ServerQueue& d : sorted) {
+        std::string name = d.name;
         if (!Fits(name)) taken.push_back(name = ShortName(name, taken));
-        AddQueue(q, name, *d);
+        AddQueue(q, name, d);
     }
-    cupsFreeDests(n, dests);
     q.built = std::chrono::steady_clock::now();
     q.valid = true;
 }

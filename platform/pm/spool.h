@@ -43,6 +43,15 @@ private:
     http_t* http_;
 };
 
+// A queue of the print server as the system profile shows it.
+struct ServerQueue {
+    std::string name, info, model;
+    bool isDefault = false;   // the user's default, else the server's
+};
+
+// The server's queues and classes in its order; none when it does not answer.
+std::vector<ServerQueue> ListServerQueues();
+
 // The print server's name of a system-profile queue name (the name itself when the profile does
 // not know it).
 std::string HostQueueName(PCSZ pszQueue);

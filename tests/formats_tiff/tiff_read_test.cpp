@@ -1,6 +1,8 @@
 // The TIFF and EPS readers on files built in the test.
-#include <thread>
+#include <map>
+#include <tuple>
 #include "tiff_fixture.h"
+#include "imagelib/parallel.h"
 #include "imagelib/imagelib.h"
 
 using namespace tifftest;
@@ -264,55 +266,66 @@ TEST(TiffRead, StripGeometry) {
 
 // A picture large enough to be decoded on several threads, in strips of 16 rows, the last
 // one short: rows of noise between stretches of one value, so that both coders use all their
-// packet and code kinds.
-struct ManyStrips {
-    static const ULONG cx = 1024, cy = 1000, cRowsPerStrip = 16;
+// packet and code kinds. Coded strips are kept for the next file.
+class ManyStrips {
+public:
+    static const ULONG cx = 2048, cy = 1592, cRowsPerStrip = 16, cStrips = 100;
     Bytes abPicture;
-    ManyStrips() {
-        abPicture = Noise((size_t)cx * cy, 256, 7);
-        for (size_t i = 0; i < abPicture.size(); i += 3000) std::fill_n(abPicture.begin() + i, 700, (BYTE)(i / 3000));
+    static const ManyStrips& Picture() {
+        static const ManyStrips ms;
+        return ms;
     }
-    Bytes Strip(ULONG s, ULONG ulCompression, bool fPredictor) const {
+    const Bytes& Strip(ULONG s, ULONG ulCompression, bool fPredictor) const {
+        Bytes& abCoded = m_mapStrips[{s, ulCompression, fPredictor}];
+        if (!abCoded.empty()) return abCoded;
         ULONG cRows = std::min(cRowsPerStrip, cy - s * cRowsPerStrip);
         Bytes ab(abPicture.begin() + (size_t)s * cRowsPerStrip * cx, abPicture.begin() + ((size_t)s * cRowsPerStrip + cRows) * cx);
         if (fPredictor) ab = Differences(ab, cx);
-        if (ulCompression == 5) return EncodeLzw(ab);
-        return ulCompression == 32773 ? PackBitsRows(ab, cx) : ab;
+        abCoded = ulCompression == 5 ? EncodeLzw(ab) : ulCompression == 32773 ? PackBitsRows(ab, cx) : ab;
+        return abCoded;
     }
-    // The file, with the strip data of strip sBroken (if any) replaced by abBroken.
+    // The file, with the data of strip sBroken (if any) replaced by abBroken.
     Bytes File(ULONG ulCompression, bool fPredictor, ULONG sBroken = ~0u, const Bytes& abBroken = {}) const {
         TiffFile tf;
         std::vector<ULONG> aulOffsets;
-        for (ULONG s = 0; s * cRowsPerStrip < cy; s++)
+        for (ULONG s = 0; s < cStrips; s++)
             aulOffsets.push_back(tf.AddData(s == sBroken ? abBroken : Strip(s, ulCompression, fPredictor)));
         tf.Long(256, {cx}).Long(257, {cy}).Short(258, {8}).Short(259, {ulCompression}).Short(262, {1})
           .Long(278, {cRowsPerStrip}).Long(273, aulOffsets);
         if (fPredictor) tf.Short(317, {2});
         return tf.Build();
     }
+
+private:
+    ManyStrips() {
+        abPicture = Noise((size_t)cx * cy, 256, 7);
+        for (size_t i = 0; i < abPicture.size(); i += 3000) std::fill_n(abPicture.begin() + i, 700, (BYTE)(i / 3000));
+    }
+    mutable std::map<std::tuple<ULONG, ULONG, bool>, Bytes> m_mapStrips;
 };
 
+// Every case on the caller's thread alone, then spread over threads.
 TEST(TiffRead, ManyStripsOnThreadsReadAsOne) {
-    const ManyStrips ms;
-    ULONG cStrips = (ms.cy + ms.cRowsPerStrip - 1) / ms.cRowsPerStrip;
-    if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_GT(StripThreadCount(cStrips, (uint64_t)ms.cx * ms.cy), 1u);
-    }
+    const ManyStrips& ms = ManyStrips::Picture();
     struct Case { const char* pszName; ULONG ulCompression; bool fPredictor; } aCases[] = {
         {"uncompressed", 1, false}, {"LZW", 5, false}, {"LZW with predictor", 5, true},
         {"PackBits", 32773, false}, {"PackBits with predictor", 32773, true},
     };
-    for (const Case& c : aCases) {
-        ReadResult r;
-        Read(ms.File(c.ulCompression, c.fPredictor), r);
-        ASSERT_EQ(r.rc, 0) << c.pszName;
-        EXPECT_TRUE(r.Rows() == ms.abPicture) << c.pszName;
+    for (unsigned cThreads : {1u, 0u}) {
+        LimitPassThreads(cThreads);
+        for (const Case& c : aCases) {
+            ReadResult r;
+            Read(ms.File(c.ulCompression, c.fPredictor), r);
+            ASSERT_EQ(r.rc, 0) << c.pszName;
+            EXPECT_TRUE(r.Rows() == ms.abPicture) << c.pszName << ", threads " << cThreads;
+        }
     }
+    LimitPassThreads(0);
 }
 
 TEST(TiffRead, OneBadStripAmongManyFailsTheWholeRead) {
-    const ManyStrips ms;
-    const ULONG sLast = (ms.cy - 1) / ms.cRowsPerStrip;
+    const ManyStrips& ms = ManyStrips::Picture();
+    const ULONG sLast = ms.cStrips - 1;
     // The last strip's 8 rows, coded with the end code after 4 of them.
     Bytes abLzwShort = EncodeLzw(Bytes(ms.abPicture.end() - 8 * ms.cx, ms.abPicture.end() - 4 * ms.cx));
     Bytes abBadCode = {0x80, 0x1F, 0xFF, 0xFF, 0xFF};   // clear, then a code far above the next free one
@@ -320,9 +333,9 @@ TEST(TiffRead, OneBadStripAmongManyFailsTheWholeRead) {
     for (int i = 0; i < 9; i++) abRunPastRow.insert(abRunPastRow.end(), {0x81, 5});
     struct Case { const char* pszName; ULONG ulCompression, sBroken; Bytes abBroken; } aCases[] = {
         {"LZW code above the next free code, first strip", 5, 0, abBadCode},
-        {"LZW code above the next free code, middle strip", 5, 31, abBadCode},
+        {"LZW code above the next free code, middle strip", 5, 70, abBadCode},
         {"LZW last strip ending rows early", 5, sLast, abLzwShort},
-        {"PackBits run past its row, middle strip", 32773, 40, abRunPastRow},
+        {"PackBits run past its row, middle strip", 32773, 60, abRunPastRow},
         {"PackBits run past its row, last strip", 32773, sLast, abRunPastRow},
     };
     for (const Case& c : aCases) {
@@ -334,7 +347,7 @@ TEST(TiffRead, OneBadStripAmongManyFailsTheWholeRead) {
 
 // The counts the reader hands the palette compaction are those of the finished pixels.
 TEST(TiffRead, CountsThePixelsOfEveryIndex) {
-    const ManyStrips ms;
+    const ManyStrips& ms = ManyStrips::Picture();
     Bytes abMono = PackRows(Noise(37 * 5, 2, 4), 37, 1);
     struct Case { const char* pszName; Bytes abFile; } aCases[] = {
         {"many LZW strips", ms.File(5, false)},

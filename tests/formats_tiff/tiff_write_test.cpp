@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include "tiff_fixture.h"
+#include "imagelib/parallel.h"
 #include "tests/common/peers.h"
 #include "tests/common/scratch_dir.h"
 
@@ -104,6 +105,24 @@ TEST(TiffWrite, LayoutOfManyStrips) {
     EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * (256 + 5)]), 250 * 257);
     EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * (512 + 5)]), 15 * 257);
     EXPECT_EQ(GetLE16(&ab[eMap.ulField + 2 * 255]), 0);   // entries past cclrUsed stay 0
+}
+
+// Large pictures are coded on several threads into the very bytes the caller's thread alone writes.
+TEST(TiffWrite, StripsCodedOnThreadsGiveTheSameFile) {
+    struct { ULONG cx, cy, cColors, ulMode; } aCases[] = {
+        {3000, 1000, 256, MODE_COLOR}, {4001, 1100, 16, MODE_COLOR16}, {70001, 40, 256, MODE_COLOR},
+    };
+    for (const auto& c : aCases) {
+        Block b(c.cx, c.cy, c.cColors, c.ulMode);
+        LimitPassThreads(1);
+        Bytes abAlone = Write(b);
+        LimitPassThreads(0);
+        EXPECT_TRUE(Write(b) == abAlone) << c.cx << " x " << c.cy;
+        ReadResult r;
+        Read(abAlone, r);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_TRUE(Block::RgbOf(r.pbmd) == b.Rgb()) << c.cx << " x " << c.cy;
+    }
 }
 
 TEST(TiffWrite, LayoutOfOneAndTwoStrips) {
