@@ -172,9 +172,20 @@ APIRET LinkUnnamed(int fd, PendingSave* ppending) {
     return ERROR_FILE_EXISTS;
 }
 
+// The old file's cached pages go once it is replaced, and letting them go takes the processor
+// a while: done while the disk still writes the new file, that time is not added to the save's.
+// The old file's contents are untouched; only their copy in memory is dropped.
+void DropCachedPages(const std::string& host) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 // Renames the file over the target, its data flushed first when it replaces one; the
 // descriptor stays open.
 APIRET PutInPlace(int fd, PendingSave* ppending) {
+    if (ppending->fReplaces) DropCachedPages(ppending->host);
     if (ppending->fReplaces && fdatasync(fd) != 0 && errno != EINVAL) return CpErrorFromErrno(errno);
     APIRET rc = ppending->temp.empty() ? LinkUnnamed(fd, ppending) : NO_ERROR;
     if (rc != NO_ERROR) return rc;
