@@ -25,6 +25,16 @@ void ReportLoadFailure(HWND hwnd, PREQUEST preq) {
     SETINFOMESSAGE(hwnd, "Lumivane - Error", pszText);
 }
 
+// The picture named at start, when its read (begun while the window system started) has
+// succeeded: loaded at once with the display bitmap made with it, so that the next paint
+// shows the picture, its title and its status together.
+BOOL LoadStartPicture(HWND hwnd, PWINDATA pw, PREQUEST preq) {
+    if (!TakeFinishedEarlyRead(preq, &pw->prepStart)) return FALSE;
+    WinSendMsg(hwnd, UM_LOADDONE, MPFROMP(preq), nullptr);
+    DropPrepared(&pw->prepStart);   // taken by the load's display, or no longer of use
+    return TRUE;
+}
+
 void CopyPath(PSZ pszTo, PCSZ pszFrom) {
     size_t n = strnlen(pszFrom, CCHMAXPATH - 1);
     std::memcpy(pszTo, pszFrom, n);
@@ -120,9 +130,20 @@ void DocOpenFile(HWND hwnd, PWINDATA pw, PCSZ pszName) {
         return;
     }
     WinSendMsg(hwnd, UM_CLOSEDOC, nullptr, nullptr);
-    PostRequest(&pw->tiWorker, UM_READFILE, NewReadRequest(szFull));
+    PREQUEST preq = NewReadRequest(szFull);
+    if (LoadStartPicture(hwnd, pw, preq)) return;
+    // The picture named at start, still being read: its end is awaited here, not on the worker.
+    if (NotifyWhenEarlyReadEnds(preq->szFileName, hwnd, UM_STARTREAD)) pw->preqStart = preq;
+    else PostRequest(&pw->tiWorker, UM_READFILE, preq);
     SetStatusFlags(hwnd, pw, ST_READING, 0);
     WinSendMsg(hwnd, UM_STATUS, nullptr, nullptr);
+}
+
+void DocStartReadDone(HWND hwnd, PWINDATA pw) {
+    PREQUEST preq = pw->preqStart;
+    pw->preqStart = nullptr;
+    if (preq == nullptr || LoadStartPicture(hwnd, pw, preq)) return;
+    PostRequest(&pw->tiWorker, UM_READFILE, preq);   // it failed: the worker's read reports it
 }
 
 void DocLoadDone(HWND hwnd, PWINDATA pw, PREQUEST preq) {

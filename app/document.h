@@ -7,6 +7,7 @@ void DocNew(HWND hwnd, PWINDATA pw);
 void DocOpen(HWND hwnd, PWINDATA pw);
 void DocSearch(HWND hwnd, PWINDATA pw);
 void DocOpenFile(HWND hwnd, PWINDATA pw, PCSZ pszName);        // UM_OPENFILE
+void DocStartReadDone(HWND hwnd, PWINDATA pw);                 // UM_STARTREAD
 void DocLoadDone(HWND hwnd, PWINDATA pw, PREQUEST preq);       // UM_LOADDONE
 void DocClose(HWND hwnd, PWINDATA pw);                         // UM_CLOSEDOC
 

@@ -58,6 +58,7 @@ int Run(const CMDLINE& cl, const std::string& programPath, const std::string& fi
 }  // namespace
 
 int main(int argc, char** argv) {
+    PmPrepareStart();
     CMDLINE cl;
     ParseCommandLine(argc, argv, &cl);
     std::string programPath = ProgramPath(argv[0]);

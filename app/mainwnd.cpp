@@ -83,6 +83,7 @@ void Destroy(HWND hwnd) {
     for (HWND hwndPopup : pw->ahwndPopup)
         if (hwndPopup) WinDestroyWindow(hwndPopup);
     DestroyAppDialogs(pw);
+    if (pw->preqStart) FreeRequest(pw->preqStart);
     if (pw->tiWorker.hmq || pw->tiPrint.hmq) StopThreads(&pw->tiWorker, &pw->tiPrint);
     WinDestroyWindow(pw->hwndMaster);
     ViewDestroy(pw);
@@ -153,6 +154,7 @@ bool PrivateMessage(HWND hwnd, PWINDATA pw, ULONG msg, MPARAM mp1, MPARAM mp2, M
     switch (msg) {
     case UM_OPENFILE: DocOpenFile(hwnd, pw, static_cast<PCSZ>(mp1)); return true;
     case UM_LOADDONE: DocLoadDone(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;
+    case UM_STARTREAD: DocStartReadDone(hwnd, pw); return true;
     case UM_SAVEDONE: DocSaveDone(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;
     case UM_PRINTDONE: DocPrintDone(hwnd, pw, static_cast<PPRINTJOB>(mp1)); return true;
     case UM_CLOSEDOC: DocClose(hwnd, pw); return true;
@@ -173,8 +175,8 @@ bool PrivateMessage(HWND hwnd, PWINDATA pw, ULONG msg, MPARAM mp1, MPARAM mp2, M
         if (!AppDialogsLoaded(pw)) WinPostMsg(hwnd, UM_LOADDIALOGS, nullptr, nullptr);   // after its paint
         return true;
     case UM_LOADDIALOGS:
-        // Not while the start-up picture is still on its way to the screen.
-        if (!(pw->fsStatus & ST_LOADMASK) && pw->preqDisplay == nullptr) LoadAppDialogs(hwnd, pw);
+        // Not before the window is on the screen, nor while the start-up picture is on its way.
+        if (pw->fPainted && !(pw->fsStatus & ST_LOADMASK) && pw->preqDisplay == nullptr) LoadAppDialogs(hwnd, pw);
         return true;
     case UM_COPYDONE: *pmr = ClipboardCopyDone(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;
     case UM_READCLIPBOARD: *pmr = ClipboardRead(hwnd, pw, static_cast<PREQUEST>(mp1)); return true;

@@ -31,8 +31,11 @@
 
 #define CMAXLEVELS 10   // the base level and up to nine edits
 
-// Loads the application dialogs once the first picture is shown (or at once without one).
+// Loads the application dialogs once the window is painted with the first picture (or after
+// its first paint without one).
 #define UM_LOADDIALOGS (WM_USER + 0x20)
+// The read of the picture named at start, begun before the window existed, has ended.
+#define UM_STARTREAD (WM_USER + 0x21)
 
 // The application dialogs, loaded once at creation, in this order.
 enum {
@@ -82,6 +85,9 @@ struct WINDATA {
     THREADINFO tiWorker;
     THREADINFO tiPrint;
     PREQUEST preqDisplay;         // display request under way
+    PREQUEST preqStart;           // the read of the picture named at start, while it is awaited
+    PREPARED prepStart;           // display bitmap of the start-up picture, made before the window
+    BOOL fPainted;                // the window has been painted once
     LONG lBackColor, lBackPattern;
     LONG cxClient, cyClient;
     LONG cxScaled, cyScaled;      // picture size at the current zoom, in window pels

@@ -119,6 +119,7 @@ BOOL ViewCreate(HWND hwnd, PWINDATA pw) {
 
 void ViewDestroy(PWINDATA pw) {
     DeleteDisplayBitmap(pw);
+    DropPrepared(&pw->prepStart);
     if (pw->hrgnPicture) GpiDestroyRegion(pw->hpsWindow, pw->hrgnPicture);
     if (pw->hpsMemory) GpiDestroyPS(pw->hpsMemory);
     if (pw->hpsWindow) GpiDestroyPS(pw->hpsWindow);

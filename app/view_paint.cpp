@@ -68,6 +68,10 @@ MRESULT ViewPaint(HWND hwnd, PWINDATA pw) {
     }
     GpiDestroyRegion(hps, hrgnUpdate);
     WinEndPaint(hps);
+    if (!pw->fPainted) {
+        pw->fPainted = TRUE;
+        WinPostMsg(hwnd, UM_LOADDIALOGS, nullptr, nullptr);   // once this frame is on the screen
+    }
     return 0;
 }
 
@@ -79,9 +83,13 @@ MRESULT ViewDisplay(HWND hwnd, PWINDATA pw) {
     PBITMAPDATAHEADER pbmd = MasterLock(pw, id);
     PREQUEST preq = NewDisplayRequest(id, pbmd, pw->iConvert, pw->fPaletteDevice && pw->fRealize,
                                       ZoomedPixels((LONG)pbmd->bmp2.cx, pw->lZoom), ZoomedPixels((LONG)pbmd->bmp2.cy, pw->lZoom));
-    PostRequest(&pw->tiWorker, UM_DISPLAY, preq);
     pw->preqDisplay = preq;
     WinInvalidateRect(hwnd, nullptr, FALSE);
+    if ((preq->hbm = TakePreparedBitmap(&pw->prepStart, preq)) != 0) {   // made with the start-up read
+        ViewDisplayDone(hwnd, pw, preq);
+        return 0;
+    }
+    PostRequest(&pw->tiWorker, UM_DISPLAY, preq);
     SetStatusFlags(hwnd, pw, ST_WORKING, 0);
     return 0;
 }

@@ -3,6 +3,8 @@
 // handles one request at a time in posting order; the main window posts a record and the
 // thread posts the same record back with the result.
 #pragma once
+#include <cstdint>
+
 #include "app/messages.h"
 
 struct THREADINFO {
@@ -59,7 +61,31 @@ void FreeRequest(PREQUEST preq);
 PPRINTJOB NewPrintJob(const PRINTJOB* pjOptions, ULONG id, PBITMAPDATAHEADER pbmd);
 void FreePrintJob(PPRINTJOB pjob);
 
+// A display bitmap made ahead for a block just read, at its own size in its own colours: the
+// display the main window asks for first. Unless the block stays in its taker's hands until
+// that display (fHeld), its fingerprint of the block's header page and pixels keeps a later
+// block at the same address from being taken for it.
+struct PREPARED {
+    PBITMAPDATAHEADER pbmd;
+    uint64_t ullFingerprint;
+    HBITMAP hbm;
+    BOOL fHeld;
+};
+uint64_t Fingerprint(const BITMAPDATAHEADER* pbmd);
+// The bitmap made ahead when the display request is the one it was made for, else 0; *pprep
+// is emptied either way (a bitmap not taken is deleted).
+HBITMAP TakePreparedBitmap(PREPARED* pprep, const REQUEST* preq);
+void DropPrepared(PREPARED* pprep);
+
 // Starts reading the picture named on the command line at once, before the window system is
 // up; the worker's first read of the same file then takes this result instead of reading again.
 // Needs nothing but the file layer, so it may be called first thing in main().
 void StartEarlyRead(PCSZ pszFileName);
+// The start-up read of this file when it has already succeeded (TRUE: rc, pbmd and idFormat
+// of the request are filled and *pprep holds the display bitmap made ahead, for a block the
+// caller keeps until it is displayed). Never waits: when the read is still going on or
+// failed, FALSE, and it stays for the worker's first read.
+BOOL TakeFinishedEarlyRead(PREQUEST preq, PREPARED* pprep);
+// TRUE when the start-up read is of this file and has not been taken: msg is then posted to
+// hwnd once when it ends (at once when it has ended already).
+BOOL NotifyWhenEarlyReadEnds(PCSZ pszFileName, HWND hwnd, ULONG msg);

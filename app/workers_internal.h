@@ -18,16 +18,6 @@ void ReadClipboard(HAB hab, PREQUEST preq);
 // The display bitmap of a block at its own size and in its own 8-bit palette form.
 HBITMAP MakeDisplayBitmap(HPS hps, PBITMAPDATAHEADER pbmd);
 
-// A display bitmap made ahead for a block just read, at its own size in its own colours: the
-// display the main window asks for first. Its fingerprint of the block's header page and
-// pixels keeps a later block at the same address from being taken for it.
-struct PREPARED {
-    PBITMAPDATAHEADER pbmd;
-    uint64_t ullFingerprint;
-    HBITMAP hbm;
-};
-uint64_t Fingerprint(const BITMAPDATAHEADER* pbmd);
-
 // The result of the start-up read when it was of this file (TRUE: rc, pbmd and idFormat of
 // the request are filled, and *pprep holds the display bitmap made ahead, if any); it is
 // consumed either way.

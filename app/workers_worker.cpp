@@ -34,24 +34,6 @@ void OpenPresentationSpace(Worker* pw) {
     pw->bmp2Device.cBitCount = (USHORT)alFormats[1];
 }
 
-void DropPrepared(Worker* pw) {
-    if (pw->prep.hbm) GpiDeleteBitmap(pw->prep.hbm);
-    pw->prep = PREPARED{};
-}
-
-// The bitmap made ahead, when the request is the display it was made for.
-HBITMAP TakePrepared(Worker* pw, PREQUEST preq) {
-    HBITMAP hbm = 0;
-    const BITMAPDATAHEADER* pbmd = preq->pbmd;
-    if (pw->prep.hbm && preq->iConvert == 0 && !preq->fRealize && pbmd == pw->prep.pbmd &&
-        (ULONG)preq->cx == pbmd->bmp2.cx && (ULONG)preq->cy == pbmd->bmp2.cy && Fingerprint(pbmd) == pw->prep.ullFingerprint) {
-        hbm = pw->prep.hbm;
-        pw->prep.hbm = 0;
-    }
-    DropPrepared(pw);
-    return hbm;
-}
-
 void EmptyCache(Worker* pw) {
     if (pw->pbmdCached) DosFreeMem(pw->pbmdCached);
     pw->pbmdCached = nullptr;
@@ -95,7 +77,7 @@ volatile ULONG* CancelFlagOf(PREQUEST preq) { return reinterpret_cast<volatile U
 // ---- Read and save ------------------------------------------------------------------------
 
 void Read(Worker* pw, PREQUEST preq) {
-    DropPrepared(pw);
+    DropPrepared(&pw->prep);
     if (!TakeEarlyRead(preq, &pw->prep)) {
         ULONG idFormat = 0;
         preq->rc = IMPORTBITMAP(preq->szFileName, &preq->pbmd, &idFormat);
@@ -127,7 +109,7 @@ LONG BuildBitmap(Worker* pw, PREQUEST preq, PBITMAPDATAHEADER pbmd) {
 }
 
 void Display(Worker* pw, PREQUEST preq) {
-    if ((preq->hbm = TakePrepared(pw, preq)) != 0) {
+    if ((preq->hbm = TakePreparedBitmap(&pw->prep, preq)) != 0) {
         preq->rc = 0;
         return;
     }
@@ -274,7 +256,7 @@ void WorkerThread(void* pvThreadInfo) {
     QMSG qmsg;
     while (WinGetMsg(w.hab, &qmsg, 0, 0, 0)) Handle(&w, qmsg);
     EmptyCache(&w);
-    DropPrepared(&w);
+    DropPrepared(&w.prep);
     DiscardEarlyRead();
     GpiDestroyPS(w.hps);
     DevCloseDC(w.hdc);

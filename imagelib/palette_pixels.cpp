@@ -106,21 +106,23 @@ static void CountSerially(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCou
         CountBySubHistograms(pbArea, cx, cy, paulCounts);
 }
 
+// Bands counted by sub-histograms cost about three times what the pair count costs a pixel, so
+// an area is split only when at least this many threads share it.
+#define SPLIT_COUNT_MIN_THREADS 4
+
 // Each thread counts a band of rows into counts of its own; the bands' counts are then added.
 void CountPixels(const BYTE* pbArea, ULONG cx, ULONG cy, PULONG paulCounts) {
     if (cx == 0 || cy == 0) return;
     const size_t cbStride = Stride(cx);
+    if (PassRangesFor(cbStride * cy) < SPLIT_COUNT_MIN_THREADS) return CountSerially(pbArea, cx, cy, paulCounts);
     std::vector<std::array<ULONG, 256>> bands(MAX_PASS_THREADS);
     std::atomic<unsigned> cBands{0};
+    // A band is counted without the pair tables: their allocation and release on every thread
+    // would cost more than the pairs save.
     ForEachRange(cy, 1, cbStride * cy, [&](ULONG y0, ULONG y1) {
         std::array<ULONG, 256>& aul = bands[cBands.fetch_add(1)];
         aul.fill(0);
-        // A band of a split area is counted without the pair tables: their allocation and release
-        // on every thread cost more than the pairs save.
-        if (y1 - y0 < cy)
-            CountBySubHistograms(pbArea + y0 * cbStride, cx, y1 - y0, aul.data());
-        else
-            CountSerially(pbArea, cx, cy, aul.data());
+        CountBySubHistograms(pbArea + y0 * cbStride, cx, y1 - y0, aul.data());
     });
     for (int i = 0; i < 256; ++i) {
         ULONG ulSum = 0;
@@ -210,7 +212,9 @@ static int PixelLevel() {
 #endif
 }
 
-static void TranslateBytes(const BYTE* pbSource, PBYTE pbDest, size_t cb, const BYTE* pbTable) {
+// One thread: the pass runs at memory speed, and helpers cost more to start than they save.
+void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, const BYTE* pbTable) {
+    size_t cb = (size_t)Stride(cx) * cy;
     size_t iDone = 0;
 #ifdef HAVE_X86_PATHS
     int iLevel = PixelLevel();
@@ -220,11 +224,4 @@ static void TranslateBytes(const BYTE* pbSource, PBYTE pbDest, size_t cb, const 
         iDone = TranslateAvx2(pbSource, pbDest, cb, pbTable);
 #endif
     TranslateScalar(pbSource + iDone, pbDest + iDone, cb - iDone, pbTable);
-}
-
-void TranslatePixels(const BYTE* pbSource, PBYTE pbDest, ULONG cx, ULONG cy, const BYTE* pbTable) {
-    const size_t cbStride = Stride(cx);
-    ForEachRange(cy, 1, cbStride * cy, [&](ULONG y0, ULONG y1) {
-        TranslateBytes(pbSource + y0 * cbStride, pbDest + y0 * cbStride, (y1 - y0) * cbStride, pbTable);
-    });
 }

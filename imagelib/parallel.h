@@ -16,6 +16,10 @@ constexpr unsigned MAX_PASS_THREADS = 8;
 // must write only what belongs to its own range.
 void ForEachRange(ULONG cItems, ULONG cGrain, size_t cbWork, const std::function<void(ULONG, ULONG)>& work);
 
+// How many ranges ForEachRange makes of a pass of cbWork bytes (of at least as many items), for
+// callers whose per-range work is dearer than their serial work and pays only when split widely.
+unsigned PassRangesFor(size_t cbWork);
+
 // The most threads a pass may use: 0 (the default) as many as the processor has, 1 none beside
 // the caller's. Lets tests and benchmarks reach both the parallel and the serial path.
 void LimitPassThreads(unsigned cThreads);

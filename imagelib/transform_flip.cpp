@@ -33,8 +33,16 @@ void ReverseRowInPlace(PBYTE pbRow, ULONG cx) {
     std::reverse(pbLeft, pbRight);
 }
 
-// Rows of a picture this size are shared out among threads by their bytes.
-size_t PixelBytes(const BITMAPDATAHEADER* pbmd) { return (size_t)Stride(pbmd->bmp2.cx) * pbmd->bmp2.cy; }
+// Swaps two rows of cb bytes through a buffer on the stack, a piece at a time.
+void SwapRows(PBYTE pbA, PBYTE pbB, size_t cb) {
+    BYTE abPiece[1024];
+    for (size_t off = 0; off < cb; off += sizeof abPiece) {
+        const size_t cbPiece = std::min(sizeof abPiece, cb - off);
+        memcpy(abPiece, pbA + off, cbPiece);
+        memcpy(pbA + off, pbB + off, cbPiece);
+        memcpy(pbB + off, abPiece, cbPiece);
+    }
+}
 
 // A new block of the same size whose row y is made by copyRow(pbSource, pbDestRow, y).
 template <typename CopyRow>
@@ -45,9 +53,8 @@ LONG FlipInto(PBITMAPDATAHEADER pbmd, PBITMAPDATAHEADER* ppbmdNew, CopyRow copyR
     const size_t cbRow = Stride(pbmd->bmp2.cx);
     const BYTE* pbSource = BlockPixels(pbmd);
     PBYTE pbDest = BlockPixels(pbmdNew);
-    ForEachRange(pbmd->bmp2.cy, 1, 2 * PixelBytes(pbmd), [&](ULONG y0, ULONG y1) {
-        for (ULONG y = y0; y < y1; ++y) copyRow(pbSource, pbDest + y * cbRow, y);
-    });
+    // One thread: helpers faulting in the fresh block's pages at once slow each other down.
+    for (ULONG y = 0; y < pbmd->bmp2.cy; ++y) copyRow(pbSource, pbDest + y * cbRow, y);
     *ppbmdNew = pbmdNew;
     return NO_ERROR;
 }
@@ -74,20 +81,16 @@ extern "C" void MIRRORBITMAPINPLACE(PBITMAPDATAHEADER pbmd) {
     const ULONG cx = pbmd->bmp2.cx;
     const size_t cbRow = Stride(cx);
     PBYTE pbPixels = BlockPixels(pbmd);
-    ForEachRange(pbmd->bmp2.cy, 1, PixelBytes(pbmd), [&](ULONG y0, ULONG y1) {
+    ForEachRange(pbmd->bmp2.cy, 1, cbRow * pbmd->bmp2.cy, [&](ULONG y0, ULONG y1) {
         for (ULONG y = y0; y < y1; ++y) ReverseRowInPlace(pbPixels + y * cbRow, cx);
     });
 }
 
-// Row y changes places with row cy - 1 - y; a middle row stays where it is.
+// Row y changes places with row cy - 1 - y; a middle row stays where it is. One thread: the
+// swaps run at memory speed.
 extern "C" void INVERTBITMAPINPLACE(PBITMAPDATAHEADER pbmd) {
     const ULONG cy = pbmd->bmp2.cy;
     const size_t cbRow = Stride(pbmd->bmp2.cx);
     PBYTE pbPixels = BlockPixels(pbmd);
-    ForEachRange(cy / 2, 1, PixelBytes(pbmd), [&](ULONG y0, ULONG y1) {
-        for (ULONG y = y0; y < y1; ++y) {
-            PBYTE pbLow = pbPixels + y * cbRow;
-            std::swap_ranges(pbLow, pbLow + cbRow, pbPixels + (size_t)(cy - 1 - y) * cbRow);
-        }
-    });
+    for (ULONG y = 0; y < cy / 2; ++y) SwapRows(pbPixels + y * cbRow, pbPixels + (size_t)(cy - 1 - y) * cbRow, cbRow);
 }

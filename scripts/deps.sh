@@ -9,6 +9,8 @@ packages_test="clang libclang-rt-14-dev desktop-file-utils shared-mime-info xvfb
 packages_peers="imagemagick graphicsmagick libvips-tools netpbm libtiff-tools giflib-tools python3-pil hyperfine"
 packages_viewers="feh nsxiv qimgv qt5-image-formats-plugins xvfb xdotool imagemagick python3-pil"
 packages_fuzz="clang libclang-rt-14-dev"
+# Start-up reads the font configuration ahead of Qt.
+packages_build="$packages_build libfontconfig-dev"
 # Print jobs deflate their pictures with zlib.
 packages_build="$packages_build zlib1g-dev"
 

@@ -5,6 +5,7 @@
 #   ours -j N            one process, N files at once
 #   ours xargs -P N      one process per file, N at once
 #   ImageMagick xargs -P N   mogrify, one process per file, N at once
+#   floor                cp of the inputs into the output folder, one after another
 # and the single-file ratio: one large and one small picture, ours against ImageMagick.
 # Prints the speed-up of -j N over -j 1 against the ideal N, and the ratios.
 #
@@ -50,7 +51,8 @@ hyperfine -w 1 -r "$runs" --export-json batch.json --prepare "$fresh" \
   -n ours-j1 "xargs -a list '$lumi' -j 1 -f gif -o o" \
   -n ours-jN "xargs -a list '$lumi' -j $jobs -f gif -o o" \
   -n ours-xargs "xargs -a list -P $jobs -n 1 '$lumi' -f gif -o o" \
-  -n im-xargs "xargs -a list -P $jobs -n 1 /usr/bin/mogrify -path o -format gif" >/dev/null
+  -n im-xargs "xargs -a list -P $jobs -n 1 /usr/bin/mogrify -path o -format gif" \
+  -n floor "xargs -a list cp -t o" >/dev/null
 hyperfine -w 2 -r $((runs * 3)) --export-json single.json \
   -n ours-large "'$lumi' -f gif large/l1.bmp -o o1.gif" -n im-large "/usr/bin/convert large/l1.bmp o2.gif" \
   -n ours-small "'$lumi' -f gif small/s0.${kinds[0]##*.} -o o3.gif" -n im-small "/usr/bin/convert small/s0.${kinds[0]##*.} o4.gif" >/dev/null
@@ -73,6 +75,7 @@ single = (50 * m["im-large"] + 2000 * m["im-small"]) / (50 * m["ours-large"] + 2
 print(f"speed-up of -j {jobs} over -j 1: {speedup:.2f} (ideal {jobs}; ideal / measured {jobs / speedup:.2f}, goal <= 1.1)")
 print(f"processor time of -j {jobs} / -j 1: {cpuN / cpu1:.2f} (the work added by running in parallel)")
 print(f"ours -j {jobs} / ours xargs -P {jobs}: {m['ours-jN'] / m['ours-xargs']:.2f}")
+print(f"ours -j 1 / the floor (cp of the inputs into the same folder, one after another): {m['ours-j1'] / m['floor']:.2f}")
 print(f"ImageMagick xargs -P {jobs} / ours -j {jobs}: {m['im-xargs'] / m['ours-jN']:.1f}"
       f"  (single-file ratio ImageMagick / ours: {single:.1f}; large {m['im-large'] / m['ours-large']:.1f},"
       f" small {m['im-small'] / m['ours-small']:.1f})")

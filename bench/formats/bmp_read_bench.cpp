@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 #include "imagelib/formats/formats.h"
+#include "imagelib/parallel.h"
 #include "platform/cp/cp.h"
 
 namespace {
@@ -51,9 +52,11 @@ void BM_ReadBmp8Uncompressed(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (int64_t)cx * cy);
 }
 
-// The same file through IMPORTBITMAP: open, one read from the page cache, the reader,
-// classification and palette compaction.
+// The same file through IMPORTBITMAP: open, the read from the page cache, the reader,
+// classification and palette compaction; on the calling thread alone (argument 1) or on as many
+// threads as pay (0).
 void BM_ImportBmp8Uncompressed(benchmark::State& state) {
+    LimitPassThreads(unsigned(state.range(0)));
     BmpFile& file = File();
     const std::string strPath = "/tmp/lumivane-bench-" + std::to_string(getpid()) + ".bmp";
     FILE* pf = std::fopen(strPath.c_str(), "wb");
@@ -67,6 +70,7 @@ void BM_ImportBmp8Uncompressed(benchmark::State& state) {
     }
     std::remove(strPath.c_str());
     state.SetBytesProcessed(state.iterations() * (int64_t)cx * cy);
+    LimitPassThreads(0);
 }
 
 // The floor: the pixel bytes copied into a fresh memory object of a block's size.
@@ -86,5 +90,5 @@ void BM_FloorCopyIntoFreshObject(benchmark::State& state) {
 
 BENCHMARK(BM_FloorCopyIntoFreshObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBmp8Uncompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportBmp8Uncompressed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportBmp8Uncompressed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

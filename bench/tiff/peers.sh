@@ -3,8 +3,9 @@
 # writing: lumivane-convert side by side with libtiff's tiffcp (the fastest peer) and with
 # ImageMagick, on the 4000 x 3000, 256-colour test picture. Prints each task's median ratios
 # ours/peer (below 1: we are faster; the goal is at most 0.5 against tiffcp), ours against the
-# physical floor (cp of the same input into the same folder, same run), and the share of our
-# time that the safe save takes (the same task written to /dev/null, in place).
+# physical floor (cp of the same input into the same folder, same run), the share of our
+# time that the safe save takes (the same task written to /dev/null, in place), and whether
+# the goal (at most half of tiffcp's time, or 1.25 times the copy) is met.
 #
 # usage: bench/tiff/peers.sh [LUMIVANE_CONVERT] [WORK_DIR]
 # The in-process figures: build/bench/tiff/tiff_bench big_lzw.tif big_be_lzw.tif big_pb.tif
@@ -45,7 +46,7 @@ tasks=(
 )
 
 only=${TASKS:-}
-printf '%-22s %14s %14s %9s %11s\n' task "ours/tiffcp" "ours/IM" "ours/cp" "save share"
+printf '%-22s %14s %14s %9s %11s %6s\n' task "ours/tiffcp" "ours/IM" "ours/cp" "save share" goal
 for entry in "${tasks[@]}"; do
   IFS='|' read -r name input output peer magick <<<"$entry"
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then continue; fi
@@ -57,7 +58,10 @@ import json, sys
 name = sys.argv[1]
 medians = [r["median"] for r in json.load(open(name + ".json"))["results"]]
 ours, floor, unsaved = medians[0], medians[3], medians[4]
-print("%-22s %14.2f %14.2f %9.2f %10.0f%%   (ours %.1f ms, cp %.1f ms)" % (
-    name, ours / medians[1], ours / medians[2], ours / floor, 100 * (ours - unsaved) / ours, ours * 1000, floor * 1000))
+# The goal: at most half of tiffcp's time, or within 1.25 times the copy.
+met = ours <= 0.5 * medians[1] or ours <= 1.25 * floor
+print("%-22s %14.2f %14.2f %9.2f %10.0f%% %6s   (ours %.1f ms, cp %.1f ms)" % (
+    name, ours / medians[1], ours / medians[2], ours / floor, 100 * (ours - unsaved) / ours,
+    "met" if met else "missed", ours * 1000, floor * 1000))
 PY
 done

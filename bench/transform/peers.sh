@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Whole-process timings of the transforms and reductions: lumivane-convert (read BMP, operate,
 # write BMP) side by side with the fastest peer for each task and with ImageMagick, on the
-# 4000 x 3000, 256-colour test picture. Prints each task's ratio against each peer, against the
-# physical floor (cp of the same input into the same folder, in the same run: ours/cp), and the
-# share of our time that the safe save takes (the same task written to /dev/null, which is
-# written in place).
+# 4000 x 3000, 256-colour test picture. Prints each task's ratio (ours / theirs, below 1 is
+# faster) against each peer, against the physical floor (cp of the same input into the same
+# folder, in the same run: ours/cp), and the share of our time that the safe save takes (the
+# same task written to /dev/null, which is written in place). Outputs are replaced, as a
+# repeated run replaces them; the last column is the task and the copy into new files (removed
+# before each run), which the save does not wait for the disk to hold. The "copy" task, a plain BMP to BMP conversion, is the floor that
+# every whole-file run shares.
 #
 # usage: bench/transform/peers.sh [LUMIVANE_CONVERT] [WORK_DIR]
 set -euo pipefail
@@ -38,6 +41,7 @@ fi
 
 # task | lumivane-convert options | fastest peer | ImageMagick
 tasks=(
+  "copy|--format winbmp|tiffcp big_none.tif o_tc.tif|$im big.bmp BMP3:o_im.bmp"
   "resize50|--resize 50%|$pillow resize50 big.bmp o_pil.bmp|$im big.bmp -sample 50% BMP3:o_im.bmp"
   "resize200|--resize 200%|$pillow resize200 big.bmp o_pil.bmp|$im big.bmp -sample 200% BMP3:o_im.bmp"
   "mirror|--mirror|tiffcrop -F horiz big_none.tif o_tc.tif|$im big.bmp -flop BMP3:o_im.bmp"
@@ -53,21 +57,26 @@ tasks=(
 extra_mono="sh -c 'tiff2bw big_none.tif o_grey.tif && tiffdither o_grey.tif o_tc.tif'"
 
 only=${TASKS:-}
-printf '%-16s %12s %12s %12s %9s %11s\n' task "peer/ours" "IM/ours" "extra/ours" "ours/cp" "save share"
+printf '%-16s %10s %8s %11s %8s %11s %12s\n' task "ours/peer" "ours/IM" "ours/extra" "ours/cp" "save share" "new: ours/cp"
 for entry in "${tasks[@]}"; do
   IFS='|' read -r name opts peer magick <<<"$entry"
   if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then continue; fi
+  # ours, peer, ImageMagick, floor, ours unsaved, ours into a new file, floor into a new file
   cmds=("$lumi big.bmp $opts -o o_lumi.bmp" "$peer" "$magick" "cp big.bmp o_cp.bmp"
-        "$lumi big.bmp $opts --format winbmp -o /dev/null")
-  [ "$name" = mono-dither ] && cmds+=("$extra_mono")
-  hyperfine -w 1 -r "$runs" -N --export-json "$name.json" "${cmds[@]}" >"$name.log" 2>&1
+        "$lumi big.bmp $opts --format winbmp -o /dev/null" "$lumi big.bmp $opts -o o_new.bmp" "cp big.bmp o_cpnew.bmp")
+  prepares=(true true true true true "rm -f o_new.bmp" "rm -f o_cpnew.bmp")
+  if [ "$name" = mono-dither ]; then cmds+=("$extra_mono"); prepares+=(true); fi
+  prepare_args=()
+  for p in "${prepares[@]}"; do prepare_args+=(--prepare "$p"); done
+  hyperfine -w 1 -r "$runs" -N "${prepare_args[@]}" --export-json "$name.json" "${cmds[@]}" >"$name.log" 2>&1
   $py - "$name" <<'PY'
 import json, sys
 name = sys.argv[1]
 medians = [r["median"] for r in json.load(open(name + ".json"))["results"]]
-ours, floor, unsaved = medians[0], medians[3], medians[4]
-extra = "%12.2f" % (medians[5] / ours) if len(medians) > 5 else "%12s" % "-"
-print("%-16s %12.2f %12.2f %s %9.2f %10.0f%%   (ours %.1f ms, cp %.1f ms)" % (
-    name, medians[1] / ours, medians[2] / ours, extra, ours / floor, 100 * (ours - unsaved) / ours, ours * 1000, floor * 1000))
+ours, peer, magick, floor, unsaved, ours_new, floor_new = medians[:7]
+extra = "%11.2f" % (ours / medians[7]) if len(medians) > 7 else "%11s" % "-"
+print("%-16s %10.2f %8.2f %s %8.2f %10.0f%% %12.2f   (ours %.1f ms, cp %.1f ms; new %.1f, %.1f ms)" % (
+    name, ours / peer, ours / magick, extra, ours / floor, 100 * (ours - unsaved) / ours, ours_new / floor_new,
+    ours * 1000, floor * 1000, ours_new * 1000, floor_new * 1000))
 PY
 done

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include "imagelib/convert.h"
+#include "imagelib/parallel.h"
 #include "imagelib/transform.h"
 #include "platform/cp/cp.h"
 
@@ -64,9 +65,18 @@ void BM_MemcpyFresh(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFresh)->Unit(benchmark::kMillisecond);
 
+// Passes split over threads take their limit from the argument: 1 the calling thread alone,
+// 0 as many threads as pay.
+class PassThreads {
+public:
+    explicit PassThreads(const benchmark::State& state) { LimitPassThreads(unsigned(state.range(0))); }
+    ~PassThreads() { LimitPassThreads(0); }
+};
+
 // Whole exports, each making its new block.
 template <LONG (*pfnOperation)(PBITMAPDATAHEADER, PBITMAPDATAHEADER*)>
 void BM_Export(benchmark::State& state) {
+    const PassThreads threads(state);
     for (auto _ : state) {
         PBITMAPDATAHEADER pNew = nullptr;
         pfnOperation(Picture(), &pNew);
@@ -74,9 +84,43 @@ void BM_Export(benchmark::State& state) {
     }
     SetPixelCounters(state, double(cxPicture) * cyPicture);
 }
-BENCHMARK(BM_Export<MIRRORBITMAP>)->Name("BM_MIRRORBITMAP")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export<INVERTBITMAP>)->Name("BM_INVERTBITMAP")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export<ROTATEBITMAP>)->Name("BM_ROTATEBITMAP")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export<MIRRORBITMAP>)->Name("BM_MIRRORBITMAP")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export<INVERTBITMAP>)->Name("BM_INVERTBITMAP")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export<ROTATEBITMAP>)->Name("BM_ROTATEBITMAP")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The converter's flips of a block it owns, in place.
+template <void (*pfnFlip)(PBITMAPDATAHEADER)>
+void BM_InPlace(benchmark::State& state) {
+    const PassThreads threads(state);
+    PBITMAPDATAHEADER p = nullptr;
+    DUPLICATEBITMAP(Picture(), &p);
+    for (auto _ : state) pfnFlip(p);
+    DosFreeMem(p);
+    SetPixelCounters(state, double(cxPicture) * cyPicture);
+}
+BENCHMARK(BM_InPlace<MIRRORBITMAPINPLACE>)->Name("BM_MIRRORBITMAPINPLACE")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InPlace<INVERTBITMAPINPLACE>)->Name("BM_INVERTBITMAPINPLACE")->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The two palette passes of every import's compaction.
+void BM_CountPixels(benchmark::State& state) {
+    const PassThreads threads(state);
+    for (auto _ : state) {
+        ULONG aul[256] = {};
+        CountPixels(BlockPixels(Picture()), cxPicture, cyPicture, aul);
+        benchmark::DoNotOptimize(aul);
+    }
+    SetPixelCounters(state, double(cxPicture) * cyPicture);
+}
+BENCHMARK(BM_CountPixels)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_TranslatePixels(benchmark::State& state) {
+    BYTE abTable[256];
+    for (int i = 0; i < 256; ++i) abTable[i] = BYTE(255 - i);
+    std::vector<BYTE> dest(Picture()->bmp2.cbImage);
+    for (auto _ : state) TranslatePixels(BlockPixels(Picture()), dest.data(), cxPicture, cyPicture, abTable);
+    SetPixelCounters(state, double(cxPicture) * cyPicture);
+}
+BENCHMARK(BM_TranslatePixels)->Unit(benchmark::kMillisecond);
 
 // RESIZEBITMAP to a percentage of each side (pixels counted in the result).
 void BM_RESIZEBITMAP(benchmark::State& state) {

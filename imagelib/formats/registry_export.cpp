@@ -37,11 +37,7 @@ APIRET SavePieces(PCSZ pszFileName, const void* const* apv, const ULONG* acb, UL
     APIRET rc = CpOpenSave(pszFileName, cbFile, &eaop, &hf);
     RTFREE(pfea);
     if (rc != NO_ERROR) return rc;
-    for (ULONG i = 0; i < cPieces && rc == NO_ERROR; i++) {
-        ULONG cbWritten = 0;
-        rc = DosWrite(hf, apv[i], acb[i], &cbWritten);
-        if (rc == NO_ERROR && cbWritten != acb[i]) rc = ERROR_DISK_FULL;
-    }
+    for (ULONG i = 0; i < cPieces && rc == NO_ERROR; i++) rc = CpWriteSave(hf, apv[i], acb[i]);
     if (rc != NO_ERROR) {
         CpAbandonSave(hf);
         return rc;

@@ -2,6 +2,7 @@
 // uncompressed, read in place) and its rows copied to the block from the top row downward.
 // Strips are independent, so large pictures have theirs decoded in ranges on several threads,
 // each range with its own buffer, into rows no other strip writes.
+#include <algorithm>
 #include <cstring>
 #include "imagelib/formats/tiff.h"
 #include "imagelib/imagelib.h"
@@ -13,8 +14,7 @@ struct STRIPREADER {
     ULONG cb;
     const TIFFIMAGE* pti;
     ULONG cbRow;         // bytes of one row in the file
-    ULONG cStrips;       // the strips that hold rows of the picture
-    ULONG cbStrip;       // a decoding buffer of cRowsPerStrip rows, or 0 when none is needed
+    ULONG cbStrip;       // a decoding buffer of cRowsPerStrip rows, or 0 when none is ever needed
     PBITMAPDATAHEADER pbmd;
     bool fCount;                          // count the pixels of each index
     std::atomic<ULONG> aulCounts[256];    // the counts of the ranges done
@@ -95,9 +95,41 @@ bool DecodesIntoBlock(const TIFFIMAGE& ti) {
     return ti.ulCompression == TIFF_COMPRESSION_PACKBITS && ti.cBits == 8;
 }
 
-// Writes strip rows yFirst .. yFirst + cRows - 1 of the block, with pbStrip as the buffer.
-LONG ReadStripRows(const STRIPREADER& sr, ULONG ulOffset, ULONG yFirst, ULONG cRows, PBYTE pbStrip) {
+// A whole 8-bit LZW strip, in a block whose rows have no padding, is decoded straight into the
+// block area its rows take, top row lowest, and the rows are then turned round in place. Only
+// a short last strip (whose data may hold all rows-per-strip rows) needs the buffer.
+bool DecodesInPlace(const TIFFIMAGE& ti, ULONG cRows) {
+    return ti.ulCompression == TIFF_COMPRESSION_LZW && ti.cBits == 8 && Stride(ti.cx) == ti.cx &&
+           cRows == ti.cRowsPerStrip;
+}
+
+void ReverseRows(PBYTE pb, ULONG cbRow, ULONG cRows) {
+    for (ULONG r = 0; r < cRows / 2; r++) {
+        PBYTE pbUpper = pb + (size_t)r * cbRow;
+        std::swap_ranges(pbUpper, pbUpper + cbRow, pb + (size_t)(cRows - 1 - r) * cbRow);
+    }
+}
+
+LONG DecodeStripInPlace(const STRIPREADER& sr, ULONG ulOffset, ULONG yFirst, ULONG cRows) {
+    PBYTE pbArea = BlockRow(sr, yFirst + cRows - 1);
+    const BYTE* pbRows;
+    LONG rc = LocateStripRows(sr, pbArea, ulOffset, cRows, &pbRows);
+    if (rc) return rc;
+    PrepareRows(sr, pbArea, cRows);
+    ReverseRows(pbArea, sr.cbRow, cRows);
+    return 0;
+}
+
+// Writes strip rows yFirst .. yFirst + cRows - 1 of the block. A strip decoded through a buffer
+// uses *ppvStrip, allocated when first needed.
+LONG ReadStripRows(const STRIPREADER& sr, ULONG ulOffset, ULONG yFirst, ULONG cRows, PVOID* ppvStrip) {
     if (DecodesIntoBlock(*sr.pti)) return DecodeStripIntoBlock(sr, ulOffset, yFirst, cRows);
+    if (DecodesInPlace(*sr.pti, cRows)) return DecodeStripInPlace(sr, ulOffset, yFirst, cRows);
+    if (sr.cbStrip && !*ppvStrip) {
+        APIRET rc = DosAllocMem(ppvStrip, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE);
+        if (rc) return (LONG)rc;
+    }
+    PBYTE pbStrip = static_cast<PBYTE>(*ppvStrip);
     const BYTE* pbRows;
     LONG rc = LocateStripRows(sr, pbStrip, ulOffset, cRows, &pbRows);
     if (rc) return rc;
@@ -118,13 +150,13 @@ void CountRows(const STRIPREADER& sr, ULONG yFirst, ULONG cRows, PULONG paulCoun
     }
 }
 
-// Reads strip s into its rows of the block with pbStrip as its buffer; with paulCounts, counts
-// the rows' pixels while they are at hand.
-LONG ReadStrip(const STRIPREADER& sr, ULONG s, PBYTE pbStrip, PULONG paulCounts) {
+// Reads strip s into its rows of the block, with the range's buffer *ppvStrip; with
+// paulCounts, counts the rows' pixels while they are at hand.
+LONG ReadStrip(const STRIPREADER& sr, ULONG s, PVOID* ppvStrip, PULONG paulCounts) {
     const TIFFIMAGE& ti = *sr.pti;
     ULONG yFirst = s * ti.cRowsPerStrip;
     ULONG cRows = ti.cy - yFirst < ti.cRowsPerStrip ? ti.cy - yFirst : ti.cRowsPerStrip;
-    LONG rc = ReadStripRows(sr, TiffValue(ti.tvStrips, s), yFirst, cRows, pbStrip);
+    LONG rc = ReadStripRows(sr, TiffValue(ti.tvStrips, s), yFirst, cRows, ppvStrip);
     if (!rc && paulCounts) CountRows(sr, yFirst, cRows, paulCounts);
     return rc;
 }
@@ -132,14 +164,9 @@ LONG ReadStrip(const STRIPREADER& sr, ULONG s, PBYTE pbStrip, PULONG paulCounts)
 // Reads the strips sFirst .. sEnd - 1 with a buffer of their own.
 void ReadStripRange(STRIPREADER& sr, ULONG sFirst, ULONG sEnd, STRIPFAILURE& failure) {
     PVOID pvStrip = nullptr;
-    APIRET rcAlloc = sr.cbStrip ? DosAllocMem(&pvStrip, sr.cbStrip, PAG_COMMIT | PAG_READ | PAG_WRITE) : 0;
-    if (rcAlloc) {
-        failure.Record(sFirst, (LONG)rcAlloc);
-        return;
-    }
     ULONG aulCounts[256] = {};
     for (ULONG s = sFirst; s < sEnd && failure.Allows(s); s++) {
-        LONG rc = ReadStrip(sr, s, static_cast<PBYTE>(pvStrip), sr.fCount ? aulCounts : nullptr);
+        LONG rc = ReadStrip(sr, s, &pvStrip, sr.fCount ? aulCounts : nullptr);
         if (rc) {
             failure.Record(s, rc);
             break;
@@ -169,9 +196,9 @@ LONG ReverseStoredBytes(const BYTE* pb, ULONG cb, PBYTE* ppbReversed) {
 }  // namespace
 
 LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHEADER pbmd, PULONG paulCounts) {
-    STRIPREADER sr = {pb, cb, &ti, 0, 0, 0, pbmd, paulCounts != nullptr, {}};
+    STRIPREADER sr = {pb, cb, &ti, 0, 0, pbmd, paulCounts != nullptr, {}};
     sr.cbRow = (ULONG)(((uint64_t)ti.cBits * ti.cx + 7) / 8);
-    sr.cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);
+    ULONG cStrips = (ULONG)(((uint64_t)ti.cy + ti.cRowsPerStrip - 1) / ti.cRowsPerStrip);   // those holding rows
     if (ti.ulCompression != TIFF_COMPRESSION_NONE && !DecodesIntoBlock(ti)) {
         uint64_t cbStrip = (uint64_t)sr.cbRow * ti.cRowsPerStrip;
         if (cbStrip > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
@@ -183,7 +210,7 @@ LONG ReadTIFFStrips(const BYTE* pb, ULONG cb, const TIFFIMAGE& ti, PBITMAPDATAHE
         if (rc) return rc;
         sr.pb = pbReversed;
     }
-    LONG rc = ForEachStripRange(sr.cStrips, (uint64_t)sr.cbRow * ti.cy + cb,
+    LONG rc = ForEachStripRange(cStrips, (uint64_t)sr.cbRow * ti.cy + cb,
                                 [&](ULONG sFirst, ULONG sEnd, STRIPFAILURE& failure) { ReadStripRange(sr, sFirst, sEnd, failure); });
     for (ULONG i = 0; !rc && paulCounts && i < 256; i++) paulCounts[i] += sr.aulCounts[i].load(std::memory_order_relaxed);
     if (pbReversed) DosFreeMem(pbReversed);

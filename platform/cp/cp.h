@@ -59,6 +59,9 @@ APIRET DosDelete(PCSZ pszFileName);
 APIRET CpOpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, PHFILE phf);
 APIRET CpCommitSave(HFILE hf);
 APIRET CpAbandonSave(HFILE hf);
+// Writes all cb bytes to a save (a short write is ERROR_DISK_FULL), starting their way to the
+// disk as it goes where the commit will wait for them; what DosWrite does otherwise.
+APIRET CpWriteSave(HFILE hf, const void* pv, ULONG cb);
 APIRET CpSaveFile(PCSZ pszName, const void* pv, ULONG cb, PEAOP2 peaop2);
 // Names as the host writes them: a process that calls this once at its start (a command-line
 // tool) has its names taken exactly as given, relative to the current directory, with no drive

@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -31,6 +33,9 @@
 namespace {
 
 const int cNameTries = 64;
+// A save that will be flushed hands the disk its bytes in pieces of this size as they are
+// written, so that the flush at the end waits for the last piece more than for the whole file.
+const uint64_t cbWritebackPiece = uint64_t(2) << 20;
 
 struct PendingSave {
     std::string host;     // the file replaced, links followed
@@ -167,9 +172,20 @@ APIRET LinkUnnamed(int fd, PendingSave* ppending) {
     return ERROR_FILE_EXISTS;
 }
 
+// The old file's cached pages go once it is replaced, and letting them go takes the processor
+// a while: done while the disk still writes the new file, that time is not added to the save's.
+// The old file's contents are untouched; only their copy in memory is dropped.
+void DropCachedPages(const std::string& host) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 // Renames the file over the target, its data flushed first when it replaces one; the
 // descriptor stays open.
 APIRET PutInPlace(int fd, PendingSave* ppending) {
+    if (ppending->fReplaces) DropCachedPages(ppending->host);
     if (ppending->fReplaces && fdatasync(fd) != 0 && errno != EINVAL) return CpErrorFromErrno(errno);
     APIRET rc = ppending->temp.empty() ? LinkUnnamed(fd, ppending) : NO_ERROR;
     if (rc != NO_ERROR) return rc;
@@ -249,13 +265,32 @@ APIRET CpAbandonSave(HFILE hf) {
     return NO_ERROR;
 }
 
+APIRET CpWriteSave(HFILE hf, const void* pv, ULONG cb) {
+    bool fFlushed = false;
+    {
+        PendingTable& table = Pending();
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto it = table.saves.find(int(hf));
+        if (it == table.saves.end()) return ERROR_INVALID_HANDLE;
+        fFlushed = it->second.fReplaces;
+    }
+    const off_t offStart = fFlushed ? lseek(int(hf), 0, SEEK_CUR) : 0;
+    for (uint64_t off = 0; off < cb; off += cbWritebackPiece) {
+        const ULONG cbPiece = ULONG(std::min<uint64_t>(cbWritebackPiece, cb - off));
+        ULONG cbWritten = 0;
+        APIRET rc = DosWrite(hf, static_cast<const BYTE*>(pv) + off, cbPiece, &cbWritten);
+        if (rc == NO_ERROR && cbWritten != cbPiece) rc = ERROR_DISK_FULL;
+        if (rc != NO_ERROR) return rc;
+        if (fFlushed && offStart >= 0) sync_file_range(int(hf), offStart + off_t(off), cbPiece, SYNC_FILE_RANGE_WRITE);
+    }
+    return NO_ERROR;
+}
+
 APIRET CpSaveFile(PCSZ pszName, const void* pv, ULONG cb, PEAOP2 peaop2) {
     HFILE hf = 0;
     APIRET rc = CpOpenSave(pszName, cb, peaop2, &hf);
     if (rc != NO_ERROR) return rc;
-    ULONG cbWritten = 0;
-    rc = DosWrite(hf, pv, cb, &cbWritten);
-    if (rc == NO_ERROR && cbWritten != cb) rc = ERROR_DISK_FULL;
+    rc = CpWriteSave(hf, pv, cb);
     if (rc != NO_ERROR) {
         CpAbandonSave(hf);
         return rc;

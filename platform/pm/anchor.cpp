@@ -96,6 +96,9 @@ void EnsureApplication() {
     if (QCoreApplication::instance() == nullptr) {
         appArgv0 = ApplicationName();
         appArgv[0] = appArgv0.data();
+        // The layer's menu bars belong to their frames: no global menu is looked for on the
+        // session bus.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         new QApplication(appArgc, appArgv);
         RegisterBuiltinClasses();
     }

@@ -302,6 +302,7 @@ extern "C" {
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
                         ULONG flClientStyle, HMODULE hmod, ULONG idResources, HWND* phwndClient) {
     FRAMECDATA fcd{sizeof(FRAMECDATA), pflCreateFlags ? *pflCreateFlags : 0, hmod, static_cast<USHORT>(idResources)};
+    StartFontDatabase();
     if (pszClientClass && FindClass(pszClientClass) == nullptr) {
         SetError(PMERR_CLASS_NOT_FOUND);
         return 0;
@@ -319,6 +320,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
         }
     }
     if (phwndClient) *phwndClient = client;
+    FinishFontDatabase();
     if (Window* w = FindWindow(frame)) FormatFrame(w);
     if (flStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
     return frame;

@@ -23,6 +23,11 @@ extern "C" {
 // name stands for both. FALSE after WinInitialize, for an empty name or a folder name that is
 // not a plain name.
 BOOL PmSetApplication(PCSZ pszName, PCSZ pszProfileFolder);
+// Starts the window system's preparations that need no connection yet (the font
+// configuration, the libraries of Qt's platform plugin) on a thread of their own, so that they
+// overlap with the program's own start. Call it first thing in main(); calling it again, or
+// not at all, changes nothing but the time the start takes.
+void PmPrepareStart(void);
 HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);   // cmsg 0: the default size

@@ -92,14 +92,36 @@ TEST_F(MainWindowTest, EveryLoadFailureHasItsMessageAndLeavesNoPicture) {
         {kCorpus + "/bmp/bmpsuite-via-pillow/hopper_rle8_row_overflow.bmp", "Lumivane - Error",
          "Bitmap data integrity error."},
     };
-    for (const Case& c : cases) {
-        SeenBox seen = BoxOf([&] { Open(c.file); });
-        EXPECT_EQ(seen.title, c.title) << c.file;
-        EXPECT_EQ(seen.text.rfind(c.text, 0), 0u) << c.file << " showed: " << seen.text;
-        EXPECT_EQ(pw->cEdits, -1) << c.file;
-        EXPECT_EQ(pw->fsStatus, 0u) << c.file;
+    // Each also as the file named at start, read before the window is there.
+    for (bool fAtStart : {false, true}) {
+        for (const Case& c : cases) {
+            if (fAtStart) StartEarlyRead(c.file.c_str());
+            SeenBox seen = BoxOf([&] { Open(c.file); });
+            EXPECT_EQ(seen.title, c.title) << c.file;
+            EXPECT_EQ(seen.text.rfind(c.text, 0), 0u) << c.file << " showed: " << seen.text;
+            EXPECT_EQ(pw->cEdits, -1) << c.file;
+            EXPECT_EQ(pw->fsStatus, 0u) << c.file;
+        }
     }
     std::remove(text.c_str());
+}
+
+// The picture named at start, read by the time its open is asked for, is in the window when
+// the open returns: the first paint shows it. Opened while still being read, it comes when the
+// read ends.
+TEST_F(MainWindowTest, ThePictureReadAtStartIsShownWhenItsOpenReturns) {
+    StartEarlyRead(kHopper.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WinSendMsg(pgw.hwndClient, UM_OPENFILE, MPFROMP(kHopper.c_str()), nullptr);
+    EXPECT_EQ(pw->fsStatus, static_cast<ULONG>(ST_LOADED));
+    EXPECT_NE(pw->hbmDisplay, 0u);
+    EXPECT_EQ(pw->preqDisplay, nullptr);
+    WinSendMsg(pgw.hwndClient, UM_CLOSEDOC, nullptr, nullptr);
+
+    StartEarlyRead(kHopper.c_str());
+    ASSERT_TRUE(Open(kHopper));
+    EXPECT_EQ(pw->fsStatus, static_cast<ULONG>(ST_LOADED));
+    EXPECT_NE(pw->hbmDisplay, 0u);
 }
 
 TEST_F(MainWindowTest, AFailedSaveSaysSoAndKeepsTheHistoryCollapsed) {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/workers.h"
+#include "app/workers_internal.h"
 #include "tests/app/view_support.h"
 
 namespace {
@@ -18,10 +19,11 @@ struct Result {
     PVOID pRecord;
 };
 std::vector<Result> g_results;
+constexpr ULONG kReadEnded = WM_USER + 0x7F;   // what the start-up read's end is told with
 
 MRESULT MainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case UM_LOADDONE: case UM_SAVEDONE: case UM_DISPLAYDONE: case UM_COPYDONE: case UM_PRINTDONE:
+    case UM_LOADDONE: case UM_SAVEDONE: case UM_DISPLAYDONE: case UM_COPYDONE: case UM_PRINTDONE: case kReadEnded:
         g_results.push_back(Result{msg, PVOIDFROMMP(mp1)});
         return 0;
     }
@@ -292,6 +294,102 @@ TEST_F(Workers, StartUpReadIsTakenByTheReadOfItsFile) {
     EXPECT_EQ(preq->idFormat, FMT_GIF);
     DosFreeMem(preq->pbmd);
     FreeRequest(preq);
+    EXPECT_EQ(MemObjects(), cBase);
+    DosFreeMem(pbmd);
+}
+
+// Polls for a finished start-up read the way the main window does: each call returns at once.
+BOOL TakeWhenFinished(PREQUEST preq, PREPARED* pprep) {
+    for (int i = 0; i < 5000; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        BOOL fTaken = TakeFinishedEarlyRead(preq, pprep);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100)) << "it waited";
+        if (fTaken) return TRUE;
+        DosSleep(1);
+    }
+    return FALSE;
+}
+
+// A start-up read that is done by the time the file is opened is taken at once on the calling
+// thread, with its display bitmap, and the worker then reads the file itself; one that failed,
+// or one of another file, is left for the worker, which reports it or drops it.
+TEST_F(Workers, FinishedStartUpReadIsTakenWithoutTheWorker) {
+    PBITMAPDATAHEADER pbmd = Quadrants(20, 10);
+    std::string a = TempFile("view-ready-a.bmp"), bad = TempFile("view-ready-bad.gif");
+    ASSERT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, a.c_str()), 0);
+    FILE* f = fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("GIF89a", f);
+    fclose(f);
+    ULONG cBase = MemObjects();
+
+    StartEarlyRead(a.c_str());
+    PREQUEST preq = NewReadRequest(FullName(a).c_str());
+    PREPARED prep{};
+    ASSERT_TRUE(TakeWhenFinished(preq, &prep));
+    ASSERT_EQ(preq->rc, 0);
+    EXPECT_EQ(preq->idFormat, FMT_WINBMP);
+    PREQUEST preqDisplay = NewDisplayRequest(1, preq->pbmd, 0, FALSE, 20, 10);
+    HBITMAP hbm = TakePreparedBitmap(&prep, preqDisplay);
+    ASSERT_NE(hbm, 0u);
+    EXPECT_EQ(ColorsOfBitmap(hbm), ColorsOfBlock(preq->pbmd));
+    EXPECT_EQ(prep.hbm, 0u);
+    GpiDeleteBitmap(hbm);
+    FreeRequest(preqDisplay);
+    DosFreeMem(preq->pbmd);
+    FreeRequest(preq);
+    preq = NewReadRequest(FullName(a).c_str());
+    EXPECT_FALSE(TakeFinishedEarlyRead(preq, &prep)) << "taken twice";
+    preq = Run(UM_READFILE, preq);
+    ASSERT_EQ(preq->rc, 0);
+    DosFreeMem(preq->pbmd);
+    FreeRequest(preq);
+
+    StartEarlyRead(bad.c_str());
+    DosSleep(300);
+    preq = NewReadRequest(FullName(bad).c_str());
+    EXPECT_FALSE(TakeFinishedEarlyRead(preq, &prep));
+    preq = Run(UM_READFILE, preq);
+    EXPECT_LT(preq->rc, 0);
+    FreeRequest(preq);
+
+    StartEarlyRead(a.c_str());
+    DosSleep(300);
+    preq = NewReadRequest(FullName(bad).c_str());
+    EXPECT_FALSE(TakeFinishedEarlyRead(preq, &prep));
+    FreeRequest(preq);
+    DiscardEarlyRead();
+    EXPECT_EQ(MemObjects(), cBase);
+    DosFreeMem(pbmd);
+}
+
+// Whoever awaits the start-up read is told once when it ends, whether it asked before or after
+// the end; a read of another file, or one already taken, is not awaited.
+TEST_F(Workers, TheEndOfTheStartUpReadIsToldOnce) {
+    PBITMAPDATAHEADER pbmd = Quadrants(20, 10);
+    std::string a = TempFile("view-told-a.bmp");
+    ASSERT_EQ(EXPORTBITMAP(pbmd, FMT_WINBMP, a.c_str()), 0);
+    ULONG cBase = MemObjects();
+    for (int iAskAfterTheEnd = 0; iAskAfterTheEnd < 2; ++iAskAfterTheEnd) {
+        g_results.clear();
+        StartEarlyRead(a.c_str());
+        if (iAskAfterTheEnd) DosSleep(300);
+        EXPECT_FALSE(NotifyWhenEarlyReadEnds(FullName(TempFile("view-told-other.bmp")).c_str(), hwndMain, kReadEnded));
+        ASSERT_TRUE(NotifyWhenEarlyReadEnds(FullName(a).c_str(), hwndMain, kReadEnded));
+        WaitResults(1);
+        ASSERT_EQ(g_results[0].msg, kReadEnded);
+        PREQUEST preq = NewReadRequest(FullName(a).c_str());
+        PREPARED prep{};
+        ASSERT_TRUE(TakeFinishedEarlyRead(preq, &prep));
+        EXPECT_FALSE(NotifyWhenEarlyReadEnds(FullName(a).c_str(), hwndMain, kReadEnded)) << "awaited after it was taken";
+        DropPrepared(&prep);
+        DosFreeMem(preq->pbmd);
+        FreeRequest(preq);
+        DosSleep(50);
+        QMSG qmsg;
+        while (WinPeekMsg(WinInitialize(0), &qmsg, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(0, &qmsg);
+        EXPECT_EQ(g_results.size(), 1u) << "told twice";
+    }
     EXPECT_EQ(MemObjects(), cBase);
     DosFreeMem(pbmd);
 }

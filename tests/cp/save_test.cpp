@@ -101,6 +101,24 @@ TEST_F(SafeSave, TheReplacementHasTheOldPermissionsBeforeItsFirstByte) {
     EXPECT_EQ(CpCommitSave(hf), ERROR_INVALID_HANDLE);
 }
 
+// Bytes written in several calls, each longer than one piece handed to the disk, arrive whole and
+// in order, whether the save replaces a file (pieces sent ahead) or makes a new one.
+TEST_F(SafeSave, LongWritesArriveWholeInOrder) {
+    std::string big(5 << 20, 0);
+    for (size_t i = 0; i < big.size(); i++) big[i] = char(i * 7 + i / 4099);
+    Put("replaced.bmp", "old");
+    for (const std::string name : {"replaced.bmp", "new.bmp"}) {
+        HFILE hf = 0;
+        ASSERT_EQ(CpOpenSave(Path(name).c_str(), ULONG(big.size()), nullptr, &hf), NO_ERROR);
+        const size_t cbFirst = (3 << 20) + 5;
+        ASSERT_EQ(CpWriteSave(hf, big.data(), ULONG(cbFirst)), NO_ERROR);
+        ASSERT_EQ(CpWriteSave(hf, big.data() + cbFirst, ULONG(big.size() - cbFirst)), NO_ERROR);
+        ASSERT_EQ(CpCommitSave(hf), NO_ERROR);
+        EXPECT_TRUE(Text(name) == big) << name;
+        EXPECT_EQ(CpWriteSave(hf, "x", 1), ERROR_INVALID_HANDLE) << "a committed save takes no more bytes";
+    }
+}
+
 // Only a privileged process can give a file away; it keeps the replaced file's owner.
 TEST_F(SafeSave, TheReplacementKeepsTheOwnerWhereThatIsAllowed) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs privileges";

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <utility>
 #include <vector>
 #include "imagelib/formats/tiff.h"
@@ -121,12 +120,16 @@ inline Bytes EncodeLzw(const Bytes& ab, LzwOptions opt = {}) {
         cBits += cWidth;
         while (cBits >= 8) { cBits -= 8; abOut.push_back((BYTE)(ullBits >> cBits)); }
     };
-    std::map<std::pair<ULONG, BYTE>, ULONG> dict;
+    // The table: the code of (prefix code, next byte), 0 for none; the entries set are listed
+    // so that a clear code, and the end, empty it quickly. It is kept for the next call.
+    static std::vector<USHORT> dict(4096 * 256, 0);
+    std::vector<ULONG> aulSet;
     auto added = [&]() {   // the decoder adds one code per code after the first
         if (ulFree < 4096) ulFree++;
         if (ulFree == 4094 && opt.fResetWhenFull) {
             emit(256);
-            dict.clear();
+            for (ULONG ul : aulSet) dict[ul] = 0;
+            aulSet.clear();
             ulFree = 258;
             cWidth = 9;
             return true;
@@ -138,16 +141,20 @@ inline Bytes EncodeLzw(const Bytes& ab, LzwOptions opt = {}) {
     if (!ab.empty()) {
         ULONG ulPrefix = ab[0];
         for (size_t i = 1; i < ab.size(); i++) {
-            auto it = dict.find({ulPrefix, ab[i]});
-            if (it != dict.end()) { ulPrefix = it->second; continue; }
+            ULONG ulKey = ulPrefix << 8 | ab[i];
+            if (dict[ulKey]) { ulPrefix = dict[ulKey]; continue; }
             emit(ulPrefix);
-            if (ulFree < 4096) dict[{ulPrefix, ab[i]}] = ulFree;
+            if (ulFree < 4096) {
+                dict[ulKey] = (USHORT)ulFree;
+                aulSet.push_back(ulKey);
+            }
             added();
             ulPrefix = ab[i];
         }
         emit(ulPrefix);
         added();
     }
+    for (ULONG ul : aulSet) dict[ul] = 0;
     if (opt.fEndCode) emit(257);
     if (cBits) abOut.push_back((BYTE)(ullBits << (8 - cBits)));
     return abOut;
@@ -167,8 +174,11 @@ struct ReadResult {
     // Pixels top row first, without padding.
     Bytes Rows() const {
         Bytes ab;
-        for (ULONG y = 0; y < pbmd->bmp2.cy; y++)
-            for (ULONG x = 0; x < pbmd->bmp2.cx; x++) ab.push_back(Pixel(x, y));
+        ab.reserve((size_t)pbmd->bmp2.cx * pbmd->bmp2.cy);
+        for (ULONG y = 0; y < pbmd->bmp2.cy; y++) {
+            const BYTE* pbRow = &BlockPixels(pbmd)[(size_t)(pbmd->bmp2.cy - 1 - y) * Stride(pbmd->bmp2.cx)];
+            ab.insert(ab.end(), pbRow, pbRow + pbmd->bmp2.cx);
+        }
         return ab;
     }
     ULONG Color(ULONG i) const { return PaletteValue(pbmd->argbColor[i]) & 0xFFFFFF; }

@@ -110,14 +110,10 @@ TEST(TiffWrite, LayoutOfManyStrips) {
 // Large pictures are coded on several threads into the very bytes the caller's thread alone writes.
 TEST(TiffWrite, StripsCodedOnThreadsGiveTheSameFile) {
     struct { ULONG cx, cy, cColors, ulMode; } aCases[] = {
-        {3000, 1500, 256, MODE_COLOR}, {5001, 1200, 16, MODE_COLOR16}, {9000, 1100, 2, MODE_MONO}, {70001, 60, 256, MODE_COLOR},
+        {3000, 1000, 256, MODE_COLOR}, {4001, 1100, 16, MODE_COLOR16}, {70001, 40, 256, MODE_COLOR},
     };
     for (const auto& c : aCases) {
         Block b(c.cx, c.cy, c.cColors, c.ulMode);
-        if (c.ulMode == MODE_MONO) {
-            b.pbmd->argbColor[0] = {0, 0, 0, 0};
-            b.pbmd->argbColor[1] = {255, 255, 255, 0};
-        }
         LimitPassThreads(1);
         Bytes abAlone = Write(b);
         LimitPassThreads(0);

@@ -61,14 +61,14 @@ TEST(ForEachRange, CoversEveryItemOnceInWholeGrains) {
     LimitPassThreads(0);
 }
 
-// Areas large enough to be split, padding included, counted and translated as a plain loop
-// does; the padding is neither counted nor left untranslated.
-TEST(ForEachRange, SplitCountsAndTranslationsMatchPlainLoops) {
+// Large areas, padding included, counted and translated as a plain loop does; the padding is
+// neither counted nor left untranslated.
+TEST(ForEachRange, LargeCountsAndTranslationsMatchPlainLoops) {
     std::mt19937 rng(5);
     std::vector<BYTE> table(256);
     for (BYTE& b : table) b = BYTE(rng());
-    for (ULONG cx : {3001u, 4096u}) {
-        const ULONG cy = 1777;
+    for (ULONG cx : {3001u, 4099u}) {   // one thread, then split four ways or more
+        const ULONG cy = 2100;
         const size_t cb = size_t(Stride(cx)) * cy;
         std::vector<BYTE> area(cb);
         for (BYTE& b : area) b = BYTE(rng() % 200);

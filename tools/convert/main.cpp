@@ -100,8 +100,8 @@ int ConvertIntoDirectory(const ConvertOptions& opts) {
     const size_t cItems = items.size();
     auto work = [&](size_t i, std::string* pstrReport) {
         const DirectoryItem& item = items[i];
-        *pstrReport = "[" + std::to_string(i + 1) + "/" + std::to_string(cItems) + "] " + item.strInput + " -> " +
-                      item.strOutput + "\n";
+        *pstrReport = std::string("[").append(std::to_string(i + 1)).append("/").append(std::to_string(cItems));
+        *pstrReport += "] " + item.strInput + " -> " + item.strOutput + "\n";
         if (!item.strRefusal.empty()) {
             *pstrReport += item.strRefusal;
             return false;

@@ -183,9 +183,7 @@ LONG WritePpmFile(const BITMAPDATAHEADER* pbmd, const char* pszPath) {
     APIRET rc = CpOpenSave(pszPath, cbFile > 0xFFFFFFFFu ? 0 : ULONG(cbFile), nullptr, &hf);
     if (rc != NO_ERROR) return LONG(rc);
     ProducePpm(pbmd, [hf, &rc](const void* pv, size_t cb) {
-        ULONG cbWritten = 0;
-        rc = DosWrite(hf, pv, ULONG(cb), &cbWritten);
-        if (rc == NO_ERROR && cbWritten != cb) rc = ERROR_DISK_FULL;
+        rc = CpWriteSave(hf, pv, ULONG(cb));
         return rc == NO_ERROR;
     });
     if (rc != NO_ERROR) {

@@ -1,0 +1,66 @@
+// Start-up work of the window system that needs no connection to it, done on a thread of its
+// own while the program starts and Qt connects: the font configuration (read by fontconfig
+// from some hundred files and caches; Qt's own FcInit later finds it done) and the libraries
+// of Qt's X11 platform plugin (which Qt would otherwise map and relocate while the program
+// waits).
+#include <QFontDatabase>
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "platform/pm/pmcore.h"
+
+namespace {
+
+// Qt chooses its X11 plugin: no other platform named, and an X display to connect to.
+bool X11PlatformAhead() {
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && strncmp(platform, "xcb", 3) != 0) return false;
+    const char* display = getenv("DISPLAY");
+    return display && *display;
+}
+
+void PrepareWindowSystem(bool x11) {
+    // Loaded by name, as Qt's plugin finds it; Qt's own load then only counts a reference. The
+    // handle is kept: the library stays for the process's life in any case.
+    if (x11) dlopen("libQt6XcbQpa.so.6", RTLD_NOW | RTLD_GLOBAL);
+    FcInit();
+}
+
+std::thread fontFiller;
+bool fontsStarted = false;
+
+}  // namespace
+
+namespace pm {
+
+// Qt lists all fonts from fontconfig (some hundred) the first time any is asked for.
+void StartFontDatabase() {
+    if (fontsStarted) return;
+    fontsStarted = true;
+    try {
+        fontFiller = std::thread([] { QFontDatabase::families(); });
+    } catch (const std::system_error&) {
+        // No thread: the first font asked for fills it.
+    }
+}
+
+void FinishFontDatabase() {
+    if (fontFiller.joinable()) fontFiller.join();
+}
+
+}  // namespace pm
+
+extern "C" void PmPrepareStart(void) {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    try {
+        std::thread(PrepareWindowSystem, X11PlatformAhead()).detach();
+    } catch (const std::system_error&) {
+        // No thread: Qt does the same work itself when it starts.
+    }
+}
