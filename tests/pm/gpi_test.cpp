@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/cp/cp.h"
 #include "support.h"
@@ -87,6 +88,33 @@ TEST(Gpi, EightBitBitmapGivesBackItsIndicesAndPalette) {
     EXPECT_FALSE(GpiDeleteBitmap(hbm)) << "a selected bitmap is not deleted";
     GpiSetBitmap(mem.ps, mem.hbm);
     EXPECT_TRUE(GpiDeleteBitmap(hbm));
+}
+
+// A picture big enough to be filled on several threads gives back every row in its place.
+TEST(Gpi, BigEightBitBitmapGivesBackEveryRow) {
+    const ULONG cx = 2401, cy = 1803, cbRow = (cx + 3) & ~3u;   // over 4 MB, rows padded
+    struct {
+        BITMAPINFOHEADER2 hdr;
+        RGB2 pal[256];
+    } info{};
+    info.hdr.cbFix = sizeof info.hdr;
+    info.hdr.cx = cx;
+    info.hdr.cy = cy;
+    info.hdr.cPlanes = 1;
+    info.hdr.cBitCount = 8;
+    for (int i = 0; i < 256; ++i) info.pal[i] = RGB2{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+    std::vector<BYTE> bits(size_t{cbRow} * cy, 0), out(bits.size(), 0xEE);
+    for (ULONG y = 0; y < cy; ++y)
+        for (ULONG x = 0; x < cx; ++x) bits[size_t{y} * cbRow + x] = BYTE(x * 7 + y * 13 + y / 256);
+    HBITMAP hbm = GpiCreateBitmap(0, &info.hdr, CBM_INIT, bits.data(), reinterpret_cast<PBITMAPINFO2>(&info));
+    ASSERT_NE(hbm, 0u);
+    MemoryPs mem(1, 1);
+    GpiSetBitmap(mem.ps, hbm);
+    EXPECT_EQ(GpiQueryBitmapBits(mem.ps, 0, LONG(cy), out.data(), reinterpret_cast<PBITMAPINFO2>(&info)), LONG(cy));
+    for (ULONG y = 0; y < cy; ++y)
+        ASSERT_EQ(memcmp(&out[size_t{y} * cbRow], &bits[size_t{y} * cbRow], cx), 0) << "row " << y;
+    GpiSetBitmap(mem.ps, mem.hbm);
+    GpiDeleteBitmap(hbm);
 }
 
 TEST(Gpi, BitmapMadeOnAWorkerIsBlittedAndStretchedOnTheInterfaceThread) {
