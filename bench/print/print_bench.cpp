@@ -1,6 +1,7 @@
 // Printing a big picture next to lp printing the same picture as PNG through the same queue:
 // the time until the job is in the print server's hands and the size of the spooled job, in
-// interleaved rounds (colour job, black-and-white job, lp), medians and ratios.
+// interleaved rounds (colour job, black-and-white job, lp): medians and their ratios, and the
+// median and spread of each round's ratio to that round's lp.
 //   print_bench <picture> <same picture as PNG> [queue] [rounds]
 #include <cups/cups.h>
 #include <spawn.h>
@@ -74,6 +75,15 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The lowest and highest of the rounds, as a ratio to the reference.
+std::string Spread(const std::vector<double>& v, double reference) {
+    if (v.empty() || reference <= 0) return "";
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    char sz[48];
+    std::snprintf(sz, sizeof sz, "%.2f .. %.2f", *lo / reference, *hi / reference);
+    return sz;
+}
+
 struct Series {
     const char* name;
     std::vector<double> seconds, kilobytes;
@@ -114,9 +124,18 @@ int main(int argc, char** argv) {
     std::printf("picture %lu x %lu, PNG %.0f KiB; %d rounds, medians\n", (unsigned long)pbmd->bmp2.cx,
                 (unsigned long)pbmd->bmp2.cy, pngKilobytes, rounds);
     const double lpSeconds = Median(lp.seconds);
-    for (const Series* s : {&colour, &mono, &lp})
-        std::printf("%-28s %8.1f ms (%.2f x lp)   job %8.0f KiB (%.2f x PNG)\n", s->name, 1000 * Median(s->seconds),
-                    Median(s->seconds) / lpSeconds, Median(s->kilobytes), Median(s->kilobytes) / pngKilobytes);
+    // Each round's time against the same round's lp, whose conditions were the closest.
+    const auto ratios = [&lp](const Series& s) {
+        std::vector<double> r;
+        for (size_t i = 0; i < s.seconds.size() && i < lp.seconds.size(); ++i) r.push_back(s.seconds[i] / lp.seconds[i]);
+        return r;
+    };
+    for (const Series* s : {&colour, &mono, &lp}) {
+        const std::vector<double> r = ratios(*s);
+        std::printf("%-28s %8.1f ms (%.2f x lp; rounds %.2f, %s)   job %8.0f KiB (%.2f x PNG)\n", s->name,
+                    1000 * Median(s->seconds), Median(s->seconds) / lpSeconds, Median(r), Spread(r, 1.0).c_str(),
+                    Median(s->kilobytes), Median(s->kilobytes) / pngKilobytes);
+    }
     DosFreeMem(pbmd);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);

@@ -133,6 +133,18 @@ int main(int argc, char** argv) {
              pm::PageGeometry p;
              return pm::QueryQueuePage(queue, &p), 0;
          }, {}},
+        {"colour bitmap (memory device)", [&] {
+             HDC hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, nullptr, 0);
+             SIZEL sizlPs{0, 0};
+             HPS hps = GpiCreatePS(hab, hdc, &sizlPs, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+             const auto* pbmi = reinterpret_cast<const BITMAPINFO2*>(&pbmd->bmp2);
+             HBITMAP hbm = GpiCreateBitmap(hps, &pbmd->bmp2, CBM_INIT,
+                                           reinterpret_cast<const BYTE*>(pbmd) + BITMAPDATA_HEADER_SIZE, pbmi);
+             GpiDeleteBitmap(hbm);
+             GpiDestroyPS(hps);
+             DevCloseDC(hdc);
+             return 0;
+         }, {}},
         {"black-and-white picture", [&] {
              PBITMAPDATAHEADER p = nullptr;
              if (MakeMonoPicture(pbmd, sizl.cx, sizl.cy, 30, 59, 11, 50, TRUE, &p) == 0) DosFreeMem(p);

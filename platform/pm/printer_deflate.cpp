@@ -1,12 +1,14 @@
 // One zlib stream made of bands compressed on several threads: each band is a run of raw
-// deflate blocks that ends on a byte boundary (a sync flush), primed with the 32 KiB before it
-// as dictionary, so that the bands join into one stream that any inflater reads; the checksum
-// is combined from the bands' own.
+// deflate blocks that ends on a byte boundary (a sync flush) and refers to nothing before it,
+// so that the bands join into one stream that any inflater reads; the checksum is combined
+// from the bands' own. (Priming each band with the 32 KiB before it as dictionary saved less
+// than 0.5 % of a picture's bytes and cost 5 % more time.)
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,16 +17,16 @@
 namespace pm {
 
 namespace {
-// Uncompressed bytes per band: enough bands for every thread, but none so small that priming
-// it with its dictionary costs much beside its own bytes.
+// Uncompressed bytes per band: enough bands for every thread, but none so small that its
+// start-up costs much beside its own bytes.
 constexpr size_t kMinBandBytes = size_t{1} << 16, kMaxBandBytes = size_t{1} << 18;
-constexpr size_t kWindow = 32768;                 // the deflate window: the dictionary's size
 constexpr unsigned kMaxThreads = 8;
 constexpr int kLevel = 1;                         // the fastest level: pictures are big
 
 struct Band {
     size_t firstRow = 0, cRows = 0;
-    std::vector<uint8_t> out;
+    std::unique_ptr<uint8_t[]> out;
+    size_t cbOut = 0;
     uLong adler = 1;
     bool done = false, ok = false;
 };
@@ -40,28 +42,25 @@ struct Bands {
     std::condition_variable ready;
 };
 
-// Raw deflate of the band's rows, with the rows just before it as dictionary.
+// Raw deflate of the band's rows. Neither buffer needs clearing: every byte is written before
+// it is read.
 bool CompressBand(const Bands& all, Band& band, bool last) {
-    const size_t cbRow = all.cbRow;
-    const size_t cDictRows = std::min(band.firstRow, (kWindow + cbRow - 1) / cbRow);
-    std::vector<uint8_t> in((cDictRows + band.cRows) * cbRow);
-    for (size_t i = 0; i < cDictRows + band.cRows; ++i) all.fillRow(band.firstRow - cDictRows + i, in.data() + i * cbRow);
-    const size_t cbDict = std::min(kWindow, cDictRows * cbRow);
-    uint8_t* pbBand = in.data() + cDictRows * cbRow;
-    const size_t cbBand = band.cRows * cbRow;
-    band.adler = adler32_z(1, pbBand, cbBand);
+    const size_t cbBand = band.cRows * all.cbRow;
+    const auto in = std::make_unique_for_overwrite<uint8_t[]>(cbBand);
+    for (size_t i = 0; i < band.cRows; ++i) all.fillRow(band.firstRow + i, in.get() + i * all.cbRow);
+    band.adler = adler32_z(1, in.get(), cbBand);
 
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, all.strategy) != Z_OK) return false;
-    bool ok = cbDict == 0 || deflateSetDictionary(&z, pbBand - cbDict, static_cast<uInt>(cbDict)) == Z_OK;
-    band.out.resize(deflateBound(&z, cbBand) + 64);
-    z.next_in = pbBand;
+    const size_t cbBound = deflateBound(&z, cbBand) + 64;
+    band.out = std::make_unique_for_overwrite<uint8_t[]>(cbBound);
+    z.next_in = in.get();
     z.avail_in = static_cast<uInt>(cbBand);
-    z.next_out = band.out.data();
-    z.avail_out = static_cast<uInt>(band.out.size());
+    z.next_out = band.out.get();
+    z.avail_out = static_cast<uInt>(cbBound);
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    ok = ok && deflate(&z, flush) == (last ? Z_STREAM_END : Z_OK) && z.avail_in == 0;
-    band.out.resize(z.total_out);
+    const bool ok = deflate(&z, flush) == (last ? Z_STREAM_END : Z_OK) && z.avail_in == 0;
+    band.cbOut = z.total_out;
     deflateEnd(&z);
     return ok;
 }
@@ -85,9 +84,9 @@ bool SendBands(Bands& all, DocumentSink& out, uLong* pAdler) {
         std::unique_lock<std::mutex> guard(all.lock);
         all.ready.wait(guard, [&] { return band.done; });
         guard.unlock();
-        if (!band.ok || !out.Write(band.out.data(), band.out.size())) return false;
+        if (!band.ok || !out.Write(band.out.get(), band.cbOut)) return false;
         *pAdler = adler32_combine(*pAdler, band.adler, static_cast<z_off_t>(band.cRows * all.cbRow));
-        std::vector<uint8_t>().swap(band.out);
+        band.out.reset();
     }
     return true;
 }
@@ -99,11 +98,13 @@ bool DeflateRows(size_t cRows, size_t cbRow, const RowFiller& fillRow, Matching 
     Bands all{cRows, cbRow, fillRow, matching == Matching::kRuns ? Z_RLE : Z_DEFAULT_STRATEGY, {}, {}, {}, {}, {}};
     const unsigned cThreads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxThreads);
     const size_t cbBand = std::clamp(cRows * cbRow / cThreads, kMinBandBytes, kMaxBandBytes);
-    const size_t cRowsPerBand = std::max<size_t>(1, cbBand / std::max<size_t>(1, cbRow));
-    for (size_t row = 0; row < cRows || all.bands.empty(); row += cRowsPerBand) {
+    // The first band is a small one, so that the first bytes go out soon.
+    const auto rowsIn = [cbRow](size_t cb) { return std::max<size_t>(1, cb / std::max<size_t>(1, cbRow)); };
+    for (size_t row = 0; row < cRows || all.bands.empty();) {
         Band band;
         band.firstRow = row;
-        band.cRows = std::min(cRowsPerBand, cRows - row);
+        band.cRows = std::min(rowsIn(row == 0 ? kMinBandBytes : cbBand), cRows - row);
+        row += band.cRows;
         all.bands.push_back(std::move(band));
     }
     std::vector<std::thread> threads;

@@ -85,12 +85,45 @@ ipp_t* QueueRequest(ipp_op_t op, const std::string& queue) {
     return request;
 }
 
-struct ServerSink : DocumentSink {
-    http_t* http;
-    explicit ServerSink(http_t* h) : http(h) {}
+// The document's sink: its first bytes wait in memory, and the job is created only once they
+// fill kEarlyBytes (or the document ends), so that the page's pictures are already being
+// compressed on their threads while the server makes the job.
+class JobSink : public DocumentSink {
+public:
+    // Creates the job and starts its document: false when either failed; the job's number, if
+    // one was made, goes to *pJob.
+    using Create = std::function<bool(int* pJob)>;
+    JobSink(http_t* http, Create create) : http_(http), create_(std::move(create)) {}
+
     bool Write(const void* pb, size_t cb) override {
-        return cupsWriteRequestData(http, static_cast<const char*>(pb), cb) == HTTP_STATUS_CONTINUE;
+        if (started_) return Send(pb, cb);
+        if (attempted_) return false;
+        early_.insert(early_.end(), static_cast<const char*>(pb), static_cast<const char*>(pb) + cb);
+        return early_.size() < kEarlyBytes || Start();
     }
+    // Sends what still waits; false when the job could not be made or the server failed.
+    bool Flush() { return started_ || (!attempted_ && Start()); }
+    int Job() const { return job_; }
+
+private:
+    static constexpr size_t kEarlyBytes = size_t{1} << 14;
+
+    bool Start() {
+        attempted_ = true;
+        started_ = create_(&job_);
+        const bool ok = started_ && Send(early_.data(), early_.size());
+        std::vector<char>().swap(early_);
+        return ok;
+    }
+    bool Send(const void* pb, size_t cb) {
+        return cupsWriteRequestData(http_, static_cast<const char*>(pb), cb) == HTTP_STATUS_CONTINUE;
+    }
+
+    http_t* http_;
+    Create create_;
+    std::vector<char> early_;
+    bool attempted_ = false, started_ = false;
+    int job_ = 0;
 };
 
 // One request, where the library's job creation asks the server three times.
@@ -162,16 +195,20 @@ ERRORID SubmitDocument(const std::string& queue, const std::string& title, bool 
                        const std::function<bool(DocumentSink&)>& write, int* pJobId) {
     ServerConnection http(kServerJobSeconds);
     if (!http) return Fail(PMERR_SPL_SERVER_NOT_AVAILABLE);
-    const int job = CreateJob(http, queue, title, color);
-    if (job == 0) return Fail(ErrorOf(cupsLastError()));
-    ServerSink sink(http);
-    const bool sent =
-        cupsStartDocument(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
-        write(sink);
+    ipp_status_t createStatus = IPP_STATUS_OK;
+    JobSink sink(http, [&](int* pJob) {
+        *pJob = CreateJob(http, queue, title, color);
+        createStatus = cupsLastError();
+        return *pJob != 0 &&
+               cupsStartDocument(http, queue.c_str(), *pJob, title.c_str(), CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+    });
+    const bool sent = write(sink) && sink.Flush();
+    const int job = sink.Job();
+    if (job == 0 && !Succeeded(createStatus)) return Fail(ErrorOf(createStatus));
     if (!sent) {
         // Closing the connection in the middle of the document makes the server drop it.
         http.Close();
-        CancelJob(queue, job);
+        if (job != 0) CancelJob(queue, job);
         return Fail(PMERR_SPL_JOB_NOT_ACCEPTED);
     }
     const ipp_status_t status = cupsFinishDocument(http, queue.c_str());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/pm/printer.h"
+#include "platform/pm/printer_pdf.h"
 #include "platform/pm/spool.h"
 #include "tests/print/server.h"
 
@@ -115,6 +116,30 @@ TEST(QueuedDevice, OnlyAnEndedDocumentBecomesAJob) {
         EXPECT_EQ(job.id, usJob) << name;
         EXPECT_EQ(WaitForJob(job.title, job.id), IPP_JSTATE_COMPLETED) << name;
         std::remove(PdfOfJob(job.id).c_str());
+    }
+}
+
+// A document whose making fails part way prints nothing, whether it failed before the job was
+// made or while it was being sent; the caller learns that the job was not taken.
+TEST(QueuedDevice, ADocumentThatFailsPartWayPrintsNothing) {
+    ASSERT_TRUE(ServerAnswers()) << "the test command starts a print server (CUPS_SERVER)";
+    for (size_t cbBeforeFailing : {size_t{100}, size_t{300000}}) {
+        SCOPED_TRACE(cbBeforeFailing);
+        const std::string title = "failing document " + std::to_string(getpid()) + " " + std::to_string(cbBeforeFailing);
+        const std::vector<uint8_t> bytes(cbBeforeFailing, '%');
+        const auto write = [&](pm::DocumentSink& sink) {
+            for (size_t i = 0; i < bytes.size(); i += 4096)
+                if (!sink.Write(bytes.data() + i, std::min<size_t>(4096, bytes.size() - i))) return false;
+            return false;
+        };
+        int job = 0;
+        EXPECT_EQ(pm::SubmitDocument(kPdfQueue, title, true, write, &job), PMERR_SPL_JOB_NOT_ACCEPTED);
+        EXPECT_EQ(job, 0);
+        const JobInfo made = NewestJob(title);
+        if (made.id != 0) {
+            EXPECT_NE(WaitForJob(title, made.id), IPP_JSTATE_COMPLETED);
+        }
+        EXPECT_TRUE(PdfOfJob(made.id).empty());
     }
 }
 }  // namespace
