@@ -26,11 +26,13 @@ void ReportLoadFailure(HWND hwnd, PREQUEST preq) {
 }
 
 // The picture named at start, when its read (begun while the window system started) has
-// succeeded: loaded at once with the display bitmap made with it, so that the next paint
-// shows the picture, its title and its status together.
+// succeeded: loaded at once with the display bitmap made with it, and the frame painted once
+// with the picture, its title, scroll bars and status together.
 BOOL LoadStartPicture(HWND hwnd, PWINDATA pw, PREQUEST preq) {
     if (!TakeFinishedEarlyRead(preq, &pw->prepStart)) return FALSE;
+    WinEnableWindowUpdate(pw->hwndFrame, FALSE);
     WinSendMsg(hwnd, UM_LOADDONE, MPFROMP(preq), nullptr);
+    WinEnableWindowUpdate(pw->hwndFrame, TRUE);
     DropPrepared(&pw->prepStart);   // taken by the load's display, or no longer of use
     return TRUE;
 }

@@ -84,12 +84,13 @@ MRESULT ViewDisplay(HWND hwnd, PWINDATA pw) {
     PREQUEST preq = NewDisplayRequest(id, pbmd, pw->iConvert, pw->fPaletteDevice && pw->fRealize,
                                       ZoomedPixels((LONG)pbmd->bmp2.cx, pw->lZoom), ZoomedPixels((LONG)pbmd->bmp2.cy, pw->lZoom));
     pw->preqDisplay = preq;
-    WinInvalidateRect(hwnd, nullptr, FALSE);
     if ((preq->hbm = TakePreparedBitmap(&pw->prepStart, preq)) != 0) {   // made with the start-up read
         ViewDisplayDone(hwnd, pw, preq);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
     PostRequest(&pw->tiWorker, UM_DISPLAY, preq);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
     SetStatusFlags(hwnd, pw, ST_WORKING, 0);
     return 0;
 }

@@ -104,6 +104,16 @@ LONG ReadOpenFile(HFILE hf, PBITMAPDATAHEADER* ppbmd, PULONG pidFormat, PIXELCOU
     return ReadWholeFile(hf, fs, abHead, cbHead, pfnReader, ppbmd, pidFormat, pcounts);
 }
 
+// Readers may leave pixels in the padding of a row: run-length data that codes it, lines longer
+// than the picture, strips decoded whole into the rows. A block's padding is zero, so that files
+// written straight from its rows are padded with zeros.
+void ClearRowPadding(PBITMAPDATAHEADER pbmd) {
+    const ULONG cx = pbmd->bmp2.cx, cbStride = Stride(cx);
+    if (cbStride == cx) return;
+    PBYTE pbRow = BlockPixels(pbmd);
+    for (ULONG y = 0; y < pbmd->bmp2.cy; y++, pbRow += cbStride) std::memset(pbRow + cx, 0, cbStride - cx);
+}
+
 }  // namespace
 
 extern "C" LONG IMPORTBITMAP(PCSZ pszFileName, PBITMAPDATAHEADER* ppbmdNew, PULONG pidFormat) {
@@ -118,6 +128,7 @@ extern "C" LONG IMPORTBITMAP(PCSZ pszFileName, PBITMAPDATAHEADER* ppbmdNew, PULO
     LONG lResult = ReadOpenFile(hf, &pbmd, &idFormat, &counts);
     if (lResult == NO_ERROR) {
         ClassifyAndCompact(pbmd, counts.fCounted ? counts.aul : nullptr);
+        ClearRowPadding(pbmd);   // after the compaction, which renumbers the padding with the rows
         *ppbmdNew = pbmd;
         *pidFormat = idFormat;
     }

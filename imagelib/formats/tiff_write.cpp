@@ -149,8 +149,8 @@ PBYTE PutEntry(PBYTE pb, USHORT usTag, USHORT usType, ULONG cValues, ULONG ulVal
     PutLE16(pb, usTag);
     PutLE16(pb + 2, usType);
     PutLE32(pb + 4, cValues);
-    if (usType == TIFF_SHORT && cValues == 1) PutLE16(pb + 8, ulValue);
-    else PutLE32(pb + 8, ulValue);
+    // A single SHORT sits in the field's first two bytes; the other two are zero.
+    PutLE32(pb + 8, usType == TIFF_SHORT && cValues == 1 ? ulValue & 0xFFFF : ulValue);
     return pb + 12;
 }
 

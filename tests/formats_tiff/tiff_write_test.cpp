@@ -125,6 +125,22 @@ TEST(TiffWrite, StripsCodedOnThreadsGiveTheSameFile) {
     }
 }
 
+// A value shorter than its field is followed by zero bytes: the directory is written after the
+// strips, over bytes that held coded rows a moment before.
+TEST(TiffWrite, ShortValuesLeaveNoStaleBytesInTheirField) {
+    for (ULONG cy : {50u, 1000u}) {
+        Block b(1000, cy, 255);
+        Bytes ab = Write(b);
+        ASSERT_GT(ab.size(), 8u);
+        const ULONG ulIFD = GetLE32(&ab[4]);
+        for (ULONG i = 0, c = GetLE16(&ab[ulIFD]); i < c; i++) {
+            const BYTE* pb = &ab[ulIFD + 2 + 12 * i];
+            if (GetLE16(pb + 2) == TIFF_SHORT && GetLE32(pb + 4) == 1)
+                EXPECT_EQ(GetLE16(pb + 10), 0) << "tag " << GetLE16(pb) << ", " << cy << " rows";
+        }
+    }
+}
+
 TEST(TiffWrite, LayoutOfOneAndTwoStrips) {
     {
         Block b(100, 50, 200);

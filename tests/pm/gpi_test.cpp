@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include "platform/cp/cp.h"
 #include "support.h"
@@ -90,9 +89,11 @@ TEST(Gpi, EightBitBitmapGivesBackItsIndicesAndPalette) {
     EXPECT_TRUE(GpiDeleteBitmap(hbm));
 }
 
-// A picture big enough to be filled on several threads gives back every row in its place.
-TEST(Gpi, BigEightBitBitmapGivesBackEveryRow) {
-    const ULONG cx = 2401, cy = 1803, cbRow = (cx + 3) & ~3u;   // over 4 MB, rows padded
+// Pictures of many megabytes have memory of their own; an odd width pads each row. The bits
+// come back as they went in: the indices of an 8-bit bitmap, the colours of a 24-bit one.
+TEST(Gpi, LargeBitmapsKeepTheirBitsRowByRow) {
+    constexpr LONG cx = 3001, cy = 3000;
+    const size_t cbRow8 = (cx + 3) & ~size_t{3}, cbRow24 = (cx * 3 + 3) & ~size_t{3};
     struct {
         BITMAPINFOHEADER2 hdr;
         RGB2 pal[256];
@@ -102,19 +103,39 @@ TEST(Gpi, BigEightBitBitmapGivesBackEveryRow) {
     info.hdr.cy = cy;
     info.hdr.cPlanes = 1;
     info.hdr.cBitCount = 8;
-    for (int i = 0; i < 256; ++i) info.pal[i] = RGB2{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
-    std::vector<BYTE> bits(size_t{cbRow} * cy, 0), out(bits.size(), 0xEE);
-    for (ULONG y = 0; y < cy; ++y)
-        for (ULONG x = 0; x < cx; ++x) bits[size_t{y} * cbRow + x] = BYTE(x * 7 + y * 13 + y / 256);
-    HBITMAP hbm = GpiCreateBitmap(0, &info.hdr, CBM_INIT, bits.data(), reinterpret_cast<PBITMAPINFO2>(&info));
-    ASSERT_NE(hbm, 0u);
-    MemoryPs mem(1, 1);
-    GpiSetBitmap(mem.ps, hbm);
-    EXPECT_EQ(GpiQueryBitmapBits(mem.ps, 0, LONG(cy), out.data(), reinterpret_cast<PBITMAPINFO2>(&info)), LONG(cy));
-    for (ULONG y = 0; y < cy; ++y)
-        ASSERT_EQ(memcmp(&out[size_t{y} * cbRow], &bits[size_t{y} * cbRow], cx), 0) << "row " << y;
-    GpiSetBitmap(mem.ps, mem.hbm);
-    GpiDeleteBitmap(hbm);
+    for (int i = 0; i < 256; ++i) info.pal[i] = RGB2{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7, 0};
+    std::vector<BYTE> bits(cbRow8 * cy);
+    for (LONG y = 0; y < cy; ++y)
+        for (LONG x = 0; x < cx; ++x) bits[y * cbRow8 + x] = static_cast<BYTE>(x * 7 + y * 13);
+    for (USHORT cBitCount : {8, 24}) {
+        BITMAPINFOHEADER2 device = info.hdr;
+        device.cBitCount = cBitCount;
+        HBITMAP hbm = GpiCreateBitmap(0, &device, CBM_INIT, bits.data(), reinterpret_cast<PBITMAPINFO2>(&info));
+        ASSERT_NE(hbm, 0u) << cBitCount;
+        MemoryPs mem(1, 1);
+        GpiSetBitmap(mem.ps, hbm);
+        auto back = info;
+        back.hdr.cBitCount = cBitCount;
+        const size_t cbRow = cBitCount == 8 ? cbRow8 : cbRow24;
+        std::vector<BYTE> out(cbRow * cy, 0xEE);
+        EXPECT_EQ(GpiQueryBitmapBits(mem.ps, 0, cy, out.data(), reinterpret_cast<PBITMAPINFO2>(&back)), cy);
+        // Big bitmaps are filled on several threads: every row of the indices is in its place.
+        if (cBitCount == 8)
+            for (LONG y = 0; y < cy; ++y)
+                ASSERT_EQ(memcmp(&out[y * cbRow], &bits[y * cbRow8], cx), 0) << "row " << y;
+        for (LONG y = 0; y < cy; y += 997) {
+            for (LONG x : {LONG{0}, LONG{1}, cx / 2, cx - 1}) {
+                BYTE index = bits[y * cbRow8 + x];
+                const BYTE* px = &out[y * cbRow + x * (cBitCount / 8)];
+                if (cBitCount == 8) EXPECT_EQ(px[0], index) << "row " << y << " column " << x;
+                else
+                    EXPECT_TRUE(px[0] == info.pal[index].bBlue && px[1] == info.pal[index].bGreen && px[2] == info.pal[index].bRed)
+                        << "row " << y << " column " << x;
+            }
+        }
+        GpiSetBitmap(mem.ps, mem.hbm);
+        EXPECT_TRUE(GpiDeleteBitmap(hbm));
+    }
 }
 
 TEST(Gpi, BitmapMadeOnAWorkerIsBlittedAndStretchedOnTheInterfaceThread) {

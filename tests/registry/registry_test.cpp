@@ -134,6 +134,25 @@ TEST(Registry, ImportClassifiesAndCompacts) {
     DosFreeMem(pbmd);
 }
 
+// Some files put pixels into the padding of a row (run-length data that codes it, lines longer
+// than the picture); the block's padding is zero all the same, so that files written straight
+// from its rows have zero padding too.
+TEST(Registry, ImportLeavesTheRowPaddingZero) {
+    for (const char* pszFile : {"bmp/image-rs/Core_8_Bit.bmp", "pcx/pillow/odd_stride.pcx",
+                                "tiff/libtiff/palette-1c-8b.tiff"}) {
+        PBITMAPDATAHEADER pbmd = nullptr;
+        ULONG idFormat = 0;
+        ASSERT_EQ(IMPORTBITMAP((std::string(LUMIVANE_CORPUS) + "/" + pszFile).c_str(), &pbmd, &idFormat), 0) << pszFile;
+        const ULONG cx = pbmd->bmp2.cx, cbStride = Stride(cx);
+        ASSERT_NE(cx % 4, 0u) << pszFile;
+        ULONG cNonZero = 0;
+        for (ULONG y = 0; y < pbmd->bmp2.cy; y++)
+            for (ULONG x = cx; x < cbStride; x++) cNonZero += BlockPixels(pbmd)[(size_t)y * cbStride + x] != 0;
+        EXPECT_EQ(cNonZero, 0u) << pszFile;
+        DosFreeMem(pbmd);
+    }
+}
+
 TEST(Registry, ImportReducesARepeatedBlackAndWhitePalette) {
     ScratchDir dir;
     Picture pic;
