@@ -95,13 +95,14 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& in, size_t cbExpected) 
 TEST(PageDocument, CompressedBandsJoinIntoOneStream) {
     struct {
         size_t cRows, cbRow;
-    } const kCases[] = {{0, 5}, {1, 3}, {3000, 1001}, {70, 40000}};
+        bool fNoise;   // rows of noise, which do not compress
+    } const kCases[] = {{0, 5, false}, {1, 3, false}, {3000, 1001, false}, {70, 40000, false}, {300, 4000, true}};
     for (const auto& c : kCases) {
         std::vector<uint8_t> data(c.cRows * c.cbRow);
         uint32_t seed = 12345;
         for (size_t i = 0; i < data.size(); ++i) {
             seed = seed * 1103515245 + 12345;
-            data[i] = (i / 97) % 3 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>(i / 300);
+            data[i] = c.fNoise || (i / 97) % 3 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>(i / 300);
         }
         MemorySink sink;
         ASSERT_TRUE(DeflateRows(c.cRows, c.cbRow,
