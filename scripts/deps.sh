@@ -11,8 +11,8 @@ packages_viewers="feh nsxiv qimgv qt5-image-formats-plugins xvfb xdotool imagema
 packages_fuzz="clang libclang-rt-14-dev"
 # Start-up reads the font configuration ahead of Qt.
 packages_build="$packages_build libfontconfig-dev"
-# Print jobs deflate their pictures with zlib.
-packages_build="$packages_build zlib1g-dev"
+# Print jobs deflate their pictures with ISA-L into zlib streams.
+packages_build="$packages_build zlib1g-dev libisal-dev"
 
 wanted=""
 for group in "$@"; do

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/print/session.h"
 #include "imagelib/morlane2.h"
 #include "platform/cp/cp.h"
 #include "platform/pm/pm.h"
@@ -101,15 +102,10 @@ int main(int argc, char** argv) {
     }
     const char* queue = argc > 3 ? argv[3] : "PDF";
     const int rounds = argc > 4 ? std::atoi(argv[4]) : 7;
-    if (getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    PBITMAPDATAHEADER pbmd = nullptr;
-    ULONG idFormat = 0;
-    if (IMPORTBITMAP(argv[1], &pbmd, &idFormat) != 0) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
+    BenchSession session(argv[1]);
+    if (session.pbmd == nullptr) return 1;
+    const HAB hab = session.hab;
+    const PBITMAPDATAHEADER pbmd = session.pbmd;
     Series colour{"PRINTBITMAP colour", {}, {}}, mono{"PRINTBITMAP black and white", {}, {}}, lp{"lp of the PNG", {}, {}};
     const std::string tag = std::to_string(getpid());
     for (int i = 0; i < rounds; ++i) {
@@ -136,8 +132,5 @@ int main(int argc, char** argv) {
                     1000 * Median(s->seconds), Median(s->seconds) / lpSeconds, Median(r), Spread(r, 1.0).c_str(),
                     Median(s->kilobytes), Median(s->kilobytes) / pngKilobytes);
     }
-    DosFreeMem(pbmd);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
     return 0;
 }

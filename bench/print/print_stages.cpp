@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/print/session.h"
 #include "imagelib/morlane2.h"
 #include "imagelib/print.h"
 #include "platform/cp/cp.h"
@@ -101,15 +102,10 @@ int main(int argc, char** argv) {
     }
     const std::string queue = argc > 2 ? argv[2] : "PDF";
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
-    if (getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    PBITMAPDATAHEADER pbmd = nullptr;
-    ULONG idFormat = 0;
-    if (IMPORTBITMAP(argv[1], &pbmd, &idFormat) != 0) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
+    BenchSession session(argv[1]);
+    if (session.pbmd == nullptr) return 1;
+    const HAB hab = session.hab;
+    const PBITMAPDATAHEADER pbmd = session.pbmd;
     pm::PageGeometry page;
     if (pm::QueryQueuePage(queue, &page) != 0) {
         std::fprintf(stderr, "no queue %s\n", queue.c_str());
@@ -168,8 +164,5 @@ int main(int argc, char** argv) {
         }
     for (const Stage& s : stages) Report(s);
     DosFreeMem(pbmdMono);
-    DosFreeMem(pbmd);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
     return 0;
 }

@@ -2,7 +2,9 @@
 // into memory presentation spaces, reading and writing the bits, bit-block transfers with
 // stretching and raster operations, drawing a bitmap, loading bitmap resources, palettes.
 #include <QImage>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,6 +25,25 @@ bool ValidSize(LONG cx, LONG cy) {
 size_t RowBytes(LONG cx, ULONG bits) { return ((static_cast<size_t>(cx) * bits + 31) / 32) * 4; }
 
 ULONG BitsOf(const BITMAPINFOHEADER2& h) { return static_cast<ULONG>(h.cBitCount) * std::max<USHORT>(1, h.cPlanes); }
+
+// Calls fillRow(y) for rows 0 ... cy - 1; for a big image on several threads, as most of the
+// time then goes into the first touch of the image's fresh memory, which they share out.
+template <typename FillRow>
+void ForEachRow(LONG cy, size_t cbImage, const FillRow& fillRow) {
+    constexpr size_t kBigImage = size_t{4} << 20;
+    constexpr unsigned kMaxThreads = 8;
+    const unsigned cThreads = cbImage < kBigImage ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    const auto rows = [&](unsigned i) {
+        for (LONG y = cy * static_cast<LONG>(i) / static_cast<LONG>(cThreads),
+                  yEnd = cy * static_cast<LONG>(i + 1) / static_cast<LONG>(cThreads);
+             y < yEnd; ++y)
+            fillRow(y);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < cThreads; ++i) threads.emplace_back(rows, i);
+    rows(0);
+    for (std::thread& t : threads) t.join();
+}
 
 // The colour table behind a header of cbFix bytes: RGB2 entries.
 std::vector<QRgb> ColorTable(const BITMAPINFO2* pbmi, ULONG bits) {
@@ -287,13 +308,14 @@ QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG 
     QImage img(cx, cy, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (img.isNull()) return img;
     if (indexed) img.setColorTable(QVector<QRgb>(table.begin(), table.end()));
-    size_t row = RowBytes(cx, bits);
-    for (LONG y = 0; y < cy; ++y) {
+    const size_t row = RowBytes(cx, bits), cbLine = static_cast<size_t>(img.bytesPerLine());
+    uchar* const pbImage = img.bits();   // once: scanLine() would count a detach on every call
+    ForEachRow(cy, cbLine * static_cast<size_t>(cy), [&](LONG y) {
         const BYTE* src = pbBits + row * static_cast<size_t>(y);
-        uchar* dst = img.scanLine(cy - 1 - y);
+        uchar* dst = pbImage + cbLine * static_cast<size_t>(cy - 1 - y);
         if (indexed && bits == 8) {   // the indices as they come
             memcpy(dst, src, static_cast<size_t>(cx));
-            continue;
+            return;
         }
         for (LONG x = 0; x < cx; ++x) {
             if (indexed) {
@@ -305,7 +327,7 @@ QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG 
                 reinterpret_cast<QRgb*>(dst)[x] = qRgb(p[2], p[1], p[0]);
             }
         }
-    }
+    });
     *ok = true;
     return img;
 }

@@ -26,7 +26,6 @@ struct ImageRows {
     size_t cbPixels;   // bytes of one row's pixels
     int cBits, cColors;
     std::string colorSpace;
-    Matching matching;
 
     explicit ImageRows(const QImage& img) : image(img) {
         const size_t cx = static_cast<size_t>(img.width());
@@ -36,21 +35,18 @@ struct ImageRows {
             cBits = 1;
             cColors = 1;
             colorSpace = IsBlackWhite() ? "/DeviceGray" : Indexed();
-            matching = Matching::kRepeats;
             break;
         case QImage::Format_Indexed8:
             cbPixels = cx;
             cBits = 8;
             cColors = 1;
             colorSpace = Indexed();
-            matching = Matching::kRepeats;
             break;
         default:
             cbPixels = 3 * cx;
             cBits = 8;
             cColors = 3;
             colorSpace = "/DeviceRGB";
-            matching = Matching::kRuns;
             break;
         }
     }
@@ -141,7 +137,7 @@ public:
         if (!BeginObject(n) || !Put(dict + "\nstream\n")) return false;
         const uint64_t start = out_.offset;
         ok_ = DeflateRows(static_cast<size_t>(image.height()), rows.RowBytes(),
-                          [&rows](size_t row, uint8_t* pb) { rows.Fill(row, pb); }, rows.matching, out_);
+                          [&rows](size_t row, uint8_t* pb) { rows.Fill(row, pb); }, out_);
         const uint64_t cb = out_.offset - start;
         return ok_ && Put("\nendstream\nendobj\n") && Object(n + 1, std::to_string(cb));
     }

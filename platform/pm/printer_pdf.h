@@ -29,12 +29,8 @@ bool WritePdfPage(const PageGeometry& page, const std::vector<PagePicture>& pict
 
 // One zlib stream of cRows rows of cbRow bytes each, which fillRow(row, buffer) produces on any
 // of several threads. Bands of rows are compressed at the same time and handed to out in
-// order as soon as each is ready, so that sending overlaps compressing. kRuns looks only for
-// runs of one byte value, which is faster and suits RGB rows; kRepeats also finds repeated
-// patterns, as dithered pictures have them (a 256-colour picture shrinks by a fifth more),
-// which pays for itself in fewer bytes to send. False when out fails.
-enum class Matching { kRepeats, kRuns };
+// order as soon as each is ready, so that sending overlaps compressing. False when out fails.
 using RowFiller = std::function<void(size_t row, uint8_t* pbRow)>;
-bool DeflateRows(size_t cRows, size_t cbRow, const RowFiller& fillRow, Matching matching, DocumentSink& out);
+bool DeflateRows(size_t cRows, size_t cbRow, const RowFiller& fillRow, DocumentSink& out);
 
 }  // namespace pm

@@ -119,6 +119,12 @@ TEST(Gpi, LargeBitmapsKeepTheirBitsRowByRow) {
         const size_t cbRow = cBitCount == 8 ? cbRow8 : cbRow24;
         std::vector<BYTE> out(cbRow * cy, 0xEE);
         EXPECT_EQ(GpiQueryBitmapBits(mem.ps, 0, cy, out.data(), reinterpret_cast<PBITMAPINFO2>(&back)), cy);
+        // Big bitmaps are filled on several threads: every row of the indices is in its place.
+        if (cBitCount == 8) {
+            for (LONG y = 0; y < cy; ++y) {
+                ASSERT_EQ(memcmp(&out[y * cbRow], &bits[y * cbRow8], cx), 0) << "row " << y;
+            }
+        }
         for (LONG y = 0; y < cy; y += 997) {
             for (LONG x : {LONG{0}, LONG{1}, cx / 2, cx - 1}) {
                 BYTE index = bits[y * cbRow8 + x];

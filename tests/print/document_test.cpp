@@ -103,13 +103,10 @@ TEST(PageDocument, CompressedBandsJoinIntoOneStream) {
             seed = seed * 1103515245 + 12345;
             data[i] = (i / 97) % 3 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>(i / 300);
         }
-        for (Matching matching : {Matching::kRepeats, Matching::kRuns}) {
-            MemorySink sink;
-            ASSERT_TRUE(DeflateRows(c.cRows, c.cbRow,
-                                    [&](size_t row, uint8_t* pb) { memcpy(pb, &data[row * c.cbRow], c.cbRow); },
-                                    matching, sink));
-            EXPECT_EQ(Inflate(sink.bytes, data.size()), data) << c.cRows << " rows of " << c.cbRow;
-        }
+        MemorySink sink;
+        ASSERT_TRUE(DeflateRows(c.cRows, c.cbRow,
+                                [&](size_t row, uint8_t* pb) { memcpy(pb, &data[row * c.cbRow], c.cbRow); }, sink));
+        EXPECT_EQ(Inflate(sink.bytes, data.size()), data) << c.cRows << " rows of " << c.cbRow;
     }
 }
 
