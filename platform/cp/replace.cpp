@@ -158,12 +158,17 @@ APIRET OpenInPlace(const std::string& host, int* pfd) {
     return NO_ERROR;
 }
 
+// Gives the unnamed file the name; fails with EEXIST where something has it already.
+int LinkUnder(int fd, const std::string& path) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 // Gives the unnamed file a name beside its target; the name is the temporary name then.
 APIRET LinkUnnamed(int fd, PendingSave* ppending) {
-    std::string proc = "/proc/self/fd/" + std::to_string(fd);
     for (int iTry = 0; iTry < cNameTries; iTry++) {
         std::string temp = Join(ppending->folder, RandomName());
-        if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (LinkUnder(fd, temp) == 0) {
             ppending->temp = temp;
             return NO_ERROR;
         }
@@ -183,8 +188,15 @@ void DropCachedPages(const std::string& host) {
 }
 
 // Renames the file over the target, its data flushed first when it replaces one; the
-// descriptor stays open.
+// descriptor stays open. A complete unnamed file that replaces nothing takes the target's name
+// in one step instead, which spares the folder a second change (many saves into one folder
+// queue on it); should a file have appeared under the name since, it is replaced as any other.
 APIRET PutInPlace(int fd, PendingSave* ppending) {
+    if (!ppending->fReplaces && ppending->temp.empty()) {
+        if (LinkUnder(fd, ppending->host) == 0) return NO_ERROR;
+        if (errno != EEXIST) return CpPathError(errno, ppending->host);
+        ppending->fReplaces = true;
+    }
     if (ppending->fReplaces) DropCachedPages(ppending->host);
     if (ppending->fReplaces && fdatasync(fd) != 0 && errno != EINVAL) return CpErrorFromErrno(errno);
     APIRET rc = ppending->temp.empty() ? LinkUnnamed(fd, ppending) : NO_ERROR;

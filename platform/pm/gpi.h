@@ -117,9 +117,6 @@ QPointF QtPoint(LONG height, POINTL p);               // pixel centre
 QColor ColorOf(PresSpace* ps, LONG lColor, bool background);
 QBrush AreaBrush(PresSpace* ps);
 void PrepareImageForDrawing(Bitmap* b);
-// A new image of the given size; large ones on memory of their own (gpi_memory.cpp). Null when
-// there is no memory for it.
-QImage NewImage(LONG cx, LONG cy, QImage::Format format);
 QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG cy, bool keepIndexed, bool* ok);
 
 }  // namespace pm

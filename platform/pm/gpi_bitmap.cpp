@@ -305,7 +305,7 @@ QImage ImageFromBits(const BITMAPINFO2* pbmi, const BYTE* pbBits, LONG cx, LONG 
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return QImage();
     std::vector<QRgb> table = ColorTable(pbmi, bits);
     bool indexed = keepIndexed && bits <= 8;
-    QImage img = NewImage(cx, cy, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    QImage img(cx, cy, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (img.isNull()) return img;
     if (indexed) img.setColorTable(QVector<QRgb>(table.begin(), table.end()));
     const size_t row = RowBytes(cx, bits), cbLine = static_cast<size_t>(img.bytesPerLine());
@@ -381,7 +381,7 @@ HBITMAP GpiCreateBitmap(HPS, const BITMAPINFOHEADER2* pbmp, ULONG flOptions, con
             return 0;
         }
     } else {
-        img = NewImage(cx, cy, QImage::Format_RGB32);
+        img = QImage(cx, cy, QImage::Format_RGB32);
         if (!img.isNull()) img.fill(Qt::black);
     }
     if (img.isNull()) {

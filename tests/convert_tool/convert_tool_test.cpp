@@ -170,7 +170,7 @@ TEST_F(ConvertTool, ABatchNeverWritesOneOutputTwice) {
 TEST_F(ConvertTool, OnlyAFileThatReplacesAnotherIsFlushed) {
     Fixture("in.bmp");
     auto traceOfSave = [&](const std::string& strTrace) {
-        const std::string strCommand = "strace -f -y -qq -e trace=fsync,fdatasync,rename -o '" + Path(strTrace) + "' '" +
+        const std::string strCommand = "strace -f -y -qq -e trace=fsync,fdatasync,rename,linkat -o '" + Path(strTrace) + "' '" +
                                        LUMIVANE_CONVERT + "' '" + Path("in.bmp") + "' -o '" + Path("out.gif") + "'";
         EXPECT_EQ(std::system(strCommand.c_str()), 0) << "strace comes with the test packages";
         return Slurp(Path(strTrace));
@@ -179,8 +179,12 @@ TEST_F(ConvertTool, OnlyAFileThatReplacesAnotherIsFlushed) {
     const std::string strTarget = std::string(pszDir) + "/out.gif\")";
     std::free(pszDir);
 
+    // A new file is linked under its name in one step: no temporary name, no flush.
     const std::string strNew = traceOfSave("new.txt");
-    EXPECT_NE(strNew.find(strTarget), std::string::npos) << strNew;
+    const size_t iLink = strNew.find("linkat(");
+    ASSERT_NE(iLink, std::string::npos) << strNew;
+    EXPECT_NE(strNew.find("\"" + Path("out.gif") + "\"", iLink), std::string::npos) << strNew;
+    EXPECT_EQ(strNew.find("rename("), std::string::npos) << strNew;
     EXPECT_EQ(strNew.find("sync("), std::string::npos) << strNew;
 
     const std::string strReplacing = traceOfSave("replacing.txt");

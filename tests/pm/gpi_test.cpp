@@ -89,8 +89,8 @@ TEST(Gpi, EightBitBitmapGivesBackItsIndicesAndPalette) {
     EXPECT_TRUE(GpiDeleteBitmap(hbm));
 }
 
-// Pictures of many megabytes have memory of their own; an odd width pads each row. The bits
-// come back as they went in: the indices of an 8-bit bitmap, the colours of a 24-bit one.
+// A picture of many megabytes with an odd width (each row padded): the bits come back as they
+// went in, the indices of an 8-bit bitmap and the colours of a 24-bit one.
 TEST(Gpi, LargeBitmapsKeepTheirBitsRowByRow) {
     constexpr LONG cx = 3001, cy = 3000;
     const size_t cbRow8 = (cx + 3) & ~size_t{3}, cbRow24 = (cx * 3 + 3) & ~size_t{3};
