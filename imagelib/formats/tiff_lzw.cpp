@@ -5,6 +5,7 @@
 // followed by the first byte of the next one), so the table keeps only where each string
 // starts and how long it is, and a code is decoded by copying that stretch.
 #include <cstring>
+#include "imagelib/formats/lzw_copy.h"
 #include "imagelib/formats/tiff.h"
 
 namespace {
@@ -13,7 +14,7 @@ const ULONG CODE_CLEAR = 256;
 const ULONG CODE_END = 257;
 const ULONG CODE_FIRST = 258;
 const ULONG C_CODES = 4096;
-const ULONG COPY_SLACK = 16;
+const ULONG COPY_SLACK = LZW_COPY_SLACK;
 
 // The single-byte strings, readable COPY_SLACK bytes past each, so that every code is
 // copied the same way.
@@ -54,25 +55,6 @@ inline bool ReadCode(BITREADER& br, ULONG cWidth, ULONG* pulCode) {
     br.ullPos += cWidth;
     *pulCode = (ULONG)(ull >> (64 - cWidth));
     return true;
-}
-
-// Copies a string to pbTo. With room for it, strings move in 16-byte steps: the string lies
-// wholly before pbTo, so this copy never writes over a byte of it that a later step reads;
-// the bytes written past its end are overwritten by what follows.
-inline void CopyString(const BYTE* pbFrom, PBYTE pbTo, ULONG cb, bool fSlack) {
-    if (!fSlack) {
-        std::memmove(pbTo, pbFrom, cb);
-        return;
-    }
-    ULONG i = 0;
-    do {
-        uint64_t ull0, ull1;
-        std::memcpy(&ull0, pbFrom + i, 8);
-        std::memcpy(&ull1, pbFrom + i + 8, 8);
-        std::memcpy(pbTo + i, &ull0, 8);
-        std::memcpy(pbTo + i + 8, &ull1, 8);
-        i += 16;
-    } while (i < cb);
 }
 
 struct TABLE {
