@@ -20,8 +20,8 @@ struct CODES {
     ULONG ulClear;
 };
 
-// The decoder's state, kept in locals while a loop runs: byte stores into the area may alias
-// anything in memory, so state in memory would be reloaded after each of them.
+// The decoder's state, kept in locals while a loop runs (the code reader too): byte stores into
+// the area may alias anything in memory, so state in memory would be reloaded after each of them.
 struct STATE {
     ULONG cBits;
     ULONG ulNext;
@@ -37,7 +37,8 @@ enum { STEP_MORE, STEP_DONE, STEP_FAIL };
 // (with fRoom) until the area has no room left for the longest string and the copy slack.
 // Without fRoom, strings are cut at the end of the area.
 template <bool fRoom>
-int DecodeCodes(GIFDICTIONARY* pdict, const CODES& codes, STATE& st, SubBlockReader& in, PBYTE pbOut, size_t cbOut) {
+int DecodeCodes(GIFDICTIONARY* pdict, const CODES& codes, STATE& st, SubBlockReader& reader, PBYTE pbOut, size_t cbOut) {
+    SubBlockReader in = reader;
     ULONG cBits = st.cBits, ulNext = st.ulNext, ulLimit = st.ulLimit, cbPrev = st.cbPrev;
     const BYTE* pbPrev = st.pbPrev;
     size_t ibOut = st.ibOut;
@@ -92,6 +93,7 @@ int DecodeCodes(GIFDICTIONARY* pdict, const CODES& codes, STATE& st, SubBlockRea
         ibOut += cbString;
     }
     st = {cBits, ulNext, ulLimit, pbPrev, cbPrev, ibOut};
+    reader = in;
     return iStep;
 }
 
