@@ -42,10 +42,13 @@ using TaggedHeapDeathTest = ::testing::Test;
 #endif
 
 #if defined(HEAP_UNDER_SANITIZER)
-constexpr const char* kSecondRelease = "";
+constexpr bool kUnderSanitizer = true;
 #else
-constexpr const char* kSecondRelease = "released twice, file second.cpp, line 30";
+constexpr bool kUnderSanitizer = false;
 #endif
+
+// The heap's own report, where the heap is the one that stops the program.
+constexpr const char* HeapReport(const char* pszReport) { return kUnderSanitizer ? "" : pszReport; }
 
 TEST_F(TaggedHeapDeathTest, SecondReleaseIsReportedWithItsPlace) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -55,7 +58,7 @@ TEST_F(TaggedHeapDeathTest, SecondReleaseIsReportedWithItsPlace) {
             RtFree(pv, "first.cpp", 20);
             RtFree(pv, "second.cpp", 30);
         },
-        kSecondRelease);
+        HeapReport("released twice, file second.cpp, line 30"));
 }
 
 TEST_F(TaggedHeapDeathTest, ForeignPointerIsReported) {
@@ -65,15 +68,10 @@ TEST_F(TaggedHeapDeathTest, ForeignPointerIsReported) {
 }
 
 // The heap never hands out null: callers rely on that and do not check.
-#if defined(HEAP_UNDER_SANITIZER)
-constexpr const char* kExhausted = "";
-#else
-constexpr const char* kExhausted = "out of memory, file huge.cpp, line 5";
-#endif
 
 TEST_F(TaggedHeapDeathTest, ExhaustionEndsTheProgramInsteadOfReturningNull) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(RtAlloc(SIZE_MAX / 4, "huge.cpp", 5), kExhausted);
+    EXPECT_DEATH(RtAlloc(SIZE_MAX / 4, "huge.cpp", 5), HeapReport("out of memory, file huge.cpp, line 5"));
 }
 
 TEST_F(TaggedHeapDeathTest, AssertionReportsExpressionFileAndLine) {
