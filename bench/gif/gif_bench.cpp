@@ -1,15 +1,23 @@
-// Reading plain and interlaced GIF files and writing GIF87a in memory.
+// Reading plain and interlaced GIF files and writing GIF87a in memory. The reads run with the
+// threads the machine has (/0) and on the calling thread alone (/1).
 //   usage: gif_bench [benchmark flags] plain.gif interlaced.gif
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include "bench/common/codec_bench.h"
+#include "imagelib/parallel.h"
 
 namespace {
 
 FILEIMAGE g_plain, g_interlaced;
 
-void ReadPlain(benchmark::State& state) { TimeReading(state, ReadGIF, g_plain); }
-void ReadInterlaced(benchmark::State& state) { TimeReading(state, ReadGIF, g_interlaced); }
+void TimeReadingWithThreads(benchmark::State& state, FILEIMAGE& file) {
+    LimitPassThreads((unsigned)state.range(0));
+    TimeReading(state, ReadGIF, file);
+    LimitPassThreads(0);
+}
+
+void ReadPlain(benchmark::State& state) { TimeReadingWithThreads(state, g_plain); }
+void ReadInterlaced(benchmark::State& state) { TimeReadingWithThreads(state, g_interlaced); }
 
 void Write(benchmark::State& state) {
     PBITMAPDATAHEADER pbmd = ReadOrSkip(state, ReadGIF, g_plain);
@@ -18,8 +26,8 @@ void Write(benchmark::State& state) {
     DosFreeMem(pbmd);
 }
 
-BENCHMARK(ReadPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadInterlaced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadInterlaced)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Write)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The GIF code-stream coders shared by the GIF reader and writer.
 #pragma once
 #include "imagelib/formats/formats.h"
-#include "imagelib/formats/lzw_copy.h"
+
 
 #define GIF_MAX_CODES 4096
 #define GIF_HASH_BITS 13
@@ -31,10 +31,6 @@ struct GIFDICTIONARY {
     USHORT ausLength[GIF_MAX_CODES];
     BYTE abFirst[GIF_MAX_CODES];
     BYTE abStack[GIF_MAX_CODES + 8];  // one string, with room for the last store
-    // Decoding in the area: where each string lies, and the root pixels with room for a copy's
-    // slack after them.
-    const BYTE* apbString[GIF_MAX_CODES];
-    BYTE abRoots[256 + LZW_COPY_SLACK];
 };
 
 // Decodes the code stream whose first sub-block (its length byte) is at pbBlocks; no byte at or
@@ -47,9 +43,13 @@ LONG DecodeGIFStream(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, c
 
 // The commonest image, the first of its file covering the whole picture with rows that need no
 // padding, is decoded in stream order into the area and its rows moved to their places after.
+// With fSegments, the parts of the stream between clear codes are decoded on several threads;
+// the result is the same either way. ERROR_NOT_ENOUGH_MEMORY when the work buffer cannot be had.
 bool DecodesInArea(const GIFTARGET* ptarget);
 LONG DecodeGIFStreamInArea(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, const BYTE* pbColors,
-                           ULONG cColors, const GIFTARGET* ptarget, GIFDICTIONARY* pdict);
+                           ULONG cColors, const GIFTARGET* ptarget, bool fSegments);
+// Whether decoding in segments pays for an image decoded in the area.
+bool DecodesInSegments(const GIFTARGET* ptarget, const BYTE* pbBlocks, const BYTE* pbEnd);
 
 // Codes the picture's pixels (top row first, each masked with bMask) with minimum code size
 // cbMinCode (2 to 8) into pbOut: the code-size byte, the sub-blocks and the zero terminator.

@@ -154,7 +154,9 @@ void SetRoots(GIFDICTIONARY* pdict, const BYTE* pbColors, ULONG cColors) {
 
 LONG DecodeGIFStream(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, const BYTE* pbColors,
                      ULONG cColors, const GIFTARGET* ptarget, GIFDICTIONARY* pdict) {
-    if (DecodesInArea(ptarget)) return DecodeGIFStreamInArea(pbBlocks, pbEnd, cbMinCode, pbColors, cColors, ptarget, pdict);
+    if (DecodesInArea(ptarget))
+        return DecodeGIFStreamInArea(pbBlocks, pbEnd, cbMinCode, pbColors, cColors, ptarget,
+                                     DecodesInSegments(ptarget, pbBlocks, pbEnd));
     RowWriter out(ptarget);
     SubBlockReader in(pbBlocks, pbEnd);
     SetRoots(pdict, pbColors, cColors);

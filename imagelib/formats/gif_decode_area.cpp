@@ -1,111 +1,12 @@
 // The GIF code-stream decoder's way for the commonest image: the first of its file, covering the
 // whole picture, with rows that need no padding. Its pixels are decoded in stream order straight
-// into the picture's area, and the rows are then moved to their places.
-//
-// Every string of the dictionary is then a stretch of the pixels already written (the previous
-// string followed by the first pixel of the next one), so an entry keeps only where its string
-// starts and how long it is, and a code is decoded by copying that stretch.
-#include <algorithm>
-#include <cstring>
-#include "imagelib/formats/gif.h"
-#include "imagelib/formats/gif_subblocks.h"
+// into the picture's area (see gif_area.h), and the rows are then moved to their places.
+#include "imagelib/formats/gif_area.h"
+#include <vector>
+#include "imagelib/parallel.h"
 #include "runtime/runtime.h"
 
 namespace {
-
-const ULONG cMaxBits = 12;
-
-struct CODES {
-    ULONG cbMinCode;
-    ULONG ulClear;
-};
-
-// The decoder's state, kept in locals while a loop runs (the code reader too): byte stores into
-// the area may alias anything in memory, so state in memory would be reloaded after each of them.
-struct STATE {
-    ULONG cBits;
-    ULONG ulNext;
-    ULONG ulLimit;       // the next free code that widens the codes
-    const BYTE* pbPrev;  // the previous string in the area, null after a clear code
-    ULONG cbPrev;
-    size_t ibOut;        // pixels written; at or past the area's size when the image is complete
-};
-
-enum { STEP_MORE, STEP_DONE, STEP_FAIL };
-
-// Decodes codes until the image is complete, the end code, the end of the data, a failure, or
-// (with fRoom) until the area has no room left for the longest string and the copy slack.
-// Without fRoom, strings are cut at the end of the area.
-template <bool fRoom>
-int DecodeCodes(GIFDICTIONARY* pdict, const CODES& codes, STATE& st, SubBlockReader& reader, PBYTE pbOut, size_t cbOut) {
-    SubBlockReader in = reader;
-    ULONG cBits = st.cBits, ulNext = st.ulNext, ulLimit = st.ulLimit, cbPrev = st.cbPrev;
-    const BYTE* pbPrev = st.pbPrev;
-    size_t ibOut = st.ibOut;
-    int iStep = STEP_DONE;
-    for (;;) {
-        if (ibOut >= cbOut) break;
-        if (fRoom && cbOut - ibOut < GIF_MAX_CODES + LZW_COPY_SLACK) {
-            iStep = STEP_MORE;
-            break;
-        }
-        if (!in.Fill(cBits)) break;
-        ULONG ulCode = in.Take(cBits);
-        if (ulCode - codes.ulClear < 2) {
-            if (ulCode != codes.ulClear) break;
-            cBits = codes.cbMinCode + 1, ulNext = codes.ulClear + 2, ulLimit = 1u << cBits;
-            pbPrev = nullptr;
-            continue;
-        }
-        PBYTE pbString = pbOut + ibOut;
-        const size_t cbFree = cbOut - ibOut;
-        ULONG cbString;
-        if (ulCode < ulNext) {  // after a clear code, only roots are below the next free code
-            cbString = pdict->ausLength[ulCode];
-            if (cbString == 0) {  // a root without a colour
-                iStep = STEP_FAIL;
-                break;
-            }
-            CopyString(pdict->apbString[ulCode], pbString, fRoom ? cbString : (ULONG)std::min<size_t>(cbString, cbFree),
-                       fRoom || cbFree >= cbString + LZW_COPY_SLACK);
-        } else if (ulCode == ulNext && pbPrev) {  // the previous string and its own first pixel
-            cbString = cbPrev + 1;
-            if (fRoom || cbFree >= cbString) {
-                CopyString(pbPrev, pbString, cbPrev, fRoom || cbFree >= cbString + LZW_COPY_SLACK);
-                pbString[cbPrev] = pbPrev[0];
-            } else {
-                CopyString(pbPrev, pbString, (ULONG)cbFree, false);
-            }
-        } else {
-            iStep = STEP_FAIL;
-            break;
-        }
-        if (pbPrev && ulNext < GIF_MAX_CODES) {
-            pdict->apbString[ulNext] = pbPrev;
-            pdict->ausLength[ulNext] = (USHORT)(cbPrev + 1);
-            if (++ulNext == ulLimit && cBits < cMaxBits) {
-                ++cBits;
-                ulLimit <<= 1;
-            }
-        }
-        pbPrev = pbString;
-        cbPrev = cbString;
-        ibOut += cbString;
-    }
-    st = {cBits, ulNext, ulLimit, pbPrev, cbPrev, ibOut};
-    reader = in;
-    return iStep;
-}
-
-// Roots below cColors are one-pixel strings of their colour; the other roots have length 0, which
-// marks them invalid.
-void SetRoots(GIFDICTIONARY* pdict, const BYTE* pbColors, ULONG cColors, ULONG ulClear) {
-    std::memcpy(pdict->abRoots, pbColors, cColors);
-    for (ULONG i = 0; i < ulClear; ++i) {
-        pdict->apbString[i] = pdict->abRoots + (i < cColors ? i : 0);
-        pdict->ausLength[i] = i < cColors ? 1 : 0;
-    }
-}
 
 // The image row that the kth row of the stream holds.
 ULONG ImageRow(ULONG k, ULONG cy, bool fInterlaced) {
@@ -119,31 +20,80 @@ ULONG ImageRow(ULONG k, ULONG cy, bool fInterlaced) {
     return 2 * (k - cPass2) + 1;
 }
 
-// Moves the rows, in stream order from the area's start, to their places in the bottom-up area,
-// one cycle of the permutation at a time.
-void PlaceRows(PBYTE pbArea, ULONG cx, ULONG cy, bool fInterlaced) {
-    auto pbRow = [&](ULONG r) { return pbArea + (size_t)r * cx; };
-    auto Place = [&](ULONG k) { return cy - 1 - ImageRow(k, cy, fInterlaced); };
-    PBYTE pbHeld = static_cast<PBYTE>(RTALLOC(cx));
-    PBYTE pfPlaced = static_cast<PBYTE>(RTALLOC(cy));
-    std::memset(pfPlaced, 0, cy);
-    for (ULONG kFirst = 0; kFirst < cy; ++kFirst) {
-        if (pfPlaced[kFirst] || Place(kFirst) == kFirst) continue;
-        // pbHeld holds stream row k, whose area row is taken by stream row Place(k) until it moves.
-        std::memcpy(pbHeld, pbRow(kFirst), cx);
-        for (ULONG k = kFirst;;) {
-            const ULONG r = Place(k);
-            std::swap_ranges(pbHeld, pbHeld + cx, pbRow(r));
-            pfPlaced[r] = 1;
-            if (r == kFirst) break;
-            k = r;
-        }
+void SwapBytes(PBYTE pbA, PBYTE pbB, size_t cb) {
+    size_t i = 0;
+    for (; i + 16 <= cb; i += 16) {
+        BYTE abA[16], abB[16];
+        std::memcpy(abA, pbA + i, 16);
+        std::memcpy(abB, pbB + i, 16);
+        std::memcpy(pbA + i, abB, 16);
+        std::memcpy(pbB + i, abA, 16);
     }
-    RTFREE(pfPlaced);
-    RTFREE(pbHeld);
+    for (; i < cb; ++i) std::swap(pbA[i], pbB[i]);
+}
+
+// A run of consecutive rows of one cycle of the row permutation, as indices into the list of
+// the cycles' rows: the cycle holds rows iCycle to iCycleEnd - 1, the run iFirst to iLast - 1.
+struct ROWRUN {
+    ULONG iCycle, iCycleEnd, iFirst, iLast;
+};
+
+// Interlaced rows: stream row k goes to area row Place(k). The permutation's cycles are cut into
+// runs that move on several threads, each row copied to where it goes from the row before it in
+// the cycle; a run's first row is overwritten by the run before it, so it is saved first.
+void PlaceInterlacedRows(PBYTE pbArea, ULONG cx, ULONG cy) {
+    auto pbRow = [&](ULONG r) { return pbArea + (size_t)r * cx; };
+    auto Place = [&](ULONG k) { return cy - 1 - ImageRow(k, cy, true); };
+    std::vector<ULONG> rows;
+    std::vector<ROWRUN> runs;
+    std::vector<bool> placed(cy);
+    const ULONG cRunRows = std::max<ULONG>(16, cy / 64);
+    for (ULONG kFirst = 0; kFirst < cy; ++kFirst) {
+        if (placed[kFirst] || Place(kFirst) == kFirst) continue;
+        const ULONG iCycle = (ULONG)rows.size();
+        for (ULONG k = kFirst; !placed[k]; k = Place(k)) {
+            placed[k] = true;
+            rows.push_back(k);
+        }
+        const ULONG iCycleEnd = (ULONG)rows.size();
+        for (ULONG i = iCycle; i < iCycleEnd; i += cRunRows)
+            runs.push_back({iCycle, iCycleEnd, i, std::min(i + cRunRows, iCycleEnd)});
+    }
+    PBYTE pbSaved = static_cast<PBYTE>(RTALLOC(runs.size() * cx + 1));
+    for (size_t j = 0; j < runs.size(); ++j) std::memcpy(pbSaved + j * cx, pbRow(rows[runs[j].iFirst]), cx);
+    ForEachRange((ULONG)runs.size(), 1, (size_t)cx * cy, [&](ULONG jFirst, ULONG jLast) {
+        for (ULONG j = jFirst; j < jLast; ++j) {
+            const ROWRUN& run = runs[j];
+            for (ULONG i = run.iLast; i-- > run.iFirst;) {
+                const ULONG iNext = i + 1 == run.iCycleEnd ? run.iCycle : i + 1;
+                const BYTE* pbFrom = i == run.iFirst ? pbSaved + (size_t)j * cx : pbRow(rows[i]);
+                std::memcpy(pbRow(rows[iNext]), pbFrom, cx);
+            }
+        }
+    });
+    RTFREE(pbSaved);
+}
+
+// Moves the rows, in stream order from the area's start, to their places in the bottom-up area.
+// Sequential rows are swapped end for end, the rows split across threads.
+void PlaceRows(PBYTE pbArea, ULONG cx, ULONG cy, bool fInterlaced) {
+    if (fInterlaced) return PlaceInterlacedRows(pbArea, cx, cy);
+    ForEachRange(cy / 2, 1, (size_t)cx * cy, [&](ULONG rFirst, ULONG rLast) {
+        for (ULONG r = rFirst; r < rLast; ++r) SwapBytes(pbArea + (size_t)r * cx, pbArea + (size_t)(cy - 1 - r) * cx, cx);
+    });
 }
 
 }  // namespace
+
+int DecodeRest(const CODES& codes, SubBlockReader in, PBYTE pbArea, size_t cbArea, size_t* pibOut) {
+    AREADICTIONARY* pdict = static_cast<AREADICTIONARY*>(RTALLOC(sizeof(AREADICTIONARY)));
+    SetAreaRoots(pdict, codes);
+    STATE st = StateAfterClear(codes, *pibOut);
+    const int iStep = DecodeToEnd(pdict, codes, st, in, pbArea, cbArea);
+    RTFREE(pdict);
+    *pibOut = st.ibOut;
+    return iStep;
+}
 
 bool DecodesInArea(const GIFTARGET* ptarget) {
     const GIFTARGET& t = *ptarget;
@@ -152,17 +102,26 @@ bool DecodesInArea(const GIFTARGET* ptarget) {
 }
 
 LONG DecodeGIFStreamInArea(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinCode, const BYTE* pbColors,
-                           ULONG cColors, const GIFTARGET* ptarget, GIFDICTIONARY* pdict) {
-    const CODES codes = {cbMinCode, 1u << cbMinCode};
-    SetRoots(pdict, pbColors, cColors, codes.ulClear);
-    SubBlockReader in(pbBlocks, pbEnd);
-    STATE st = {cbMinCode + 1, codes.ulClear + 2, 1u << (cbMinCode + 1), nullptr, 0, 0};
+                           ULONG cColors, const GIFTARGET* ptarget, bool fSegments) {
+    const CODES codes = {cbMinCode, 1u << cbMinCode, pbColors, cColors};
     const size_t cbArea = (size_t)ptarget->cx * ptarget->cy;
-    int iStep = DecodeCodes<true>(pdict, codes, st, in, ptarget->pbArea, cbArea);
-    if (iStep == STEP_MORE) iStep = DecodeCodes<false>(pdict, codes, st, in, ptarget->pbArea, cbArea);
+    size_t ibEnd = 0;
+    int iStep;
+    if (fSegments) {
+        CODEDATA data;
+        if (!PrepareCodeData(pbBlocks, pbEnd, &data)) return ERROR_NOT_ENOUGH_MEMORY;
+        iStep = DecodeSegments(codes, data, ptarget->pbArea, cbArea, &ibEnd);
+        FreeCodeData(&data);
+    } else {
+        iStep = DecodeRest(codes, SubBlockReader(pbBlocks, pbEnd), ptarget->pbArea, cbArea, &ibEnd);
+    }
     if (iStep == STEP_FAIL) return ERR_INTEGRITY;
     // The slack of the last copies, past the pixels written, gets the fill value back.
-    if (st.ibOut < cbArea) std::memset(ptarget->pbArea + st.ibOut, ptarget->bFill, std::min<size_t>(LZW_COPY_SLACK, cbArea - st.ibOut));
+    if (ibEnd < cbArea) std::memset(ptarget->pbArea + ibEnd, ptarget->bFill, std::min<size_t>(LZW_COPY_SLACK, cbArea - ibEnd));
     PlaceRows(ptarget->pbArea, ptarget->cx, ptarget->cy, ptarget->fInterlaced);
     return 0;
+}
+
+bool DecodesInSegments(const GIFTARGET* ptarget, const BYTE* pbBlocks, const BYTE* pbEnd) {
+    return PassRangesFor((size_t)ptarget->cx * ptarget->cy + (size_t)(pbEnd - pbBlocks)) > 1;
 }

@@ -7,6 +7,22 @@
 
 static_assert(std::endian::native == std::endian::little, "the code reader loads words little-endian");
 
+// A code stream's sub-blocks where every one but the last has the same length, as encoders write
+// them, so that a reader may start at any bit; any other stream is first copied into full
+// sub-blocks.
+struct CODEDATA {
+    const BYTE* pbBlocks = nullptr;  // the first length byte
+    const BYTE* pbEnd = nullptr;     // no byte at or after this is read
+    uint64_t cBits = 0;              // data bits, up to the zero-length terminator or the end of the file
+    ULONG cbBlock = 255;             // data bytes of each sub-block but the last
+    PBYTE pbCopy = nullptr;          // the copy, when one was made
+};
+
+// Finds the data of the sub-blocks at pbBlocks (no byte at or after pbEnd is read); false when a
+// copy is needed and the memory cannot be had.
+bool PrepareCodeData(const BYTE* pbBlocks, const BYTE* pbEnd, CODEDATA* pdata);
+void FreeCodeData(CODEDATA* pdata);
+
 // Codes least significant bit first from the data bytes of consecutive sub-blocks; the length
 // bytes are skipped, so a code may straddle two sub-blocks. Bits held above cHeld are either
 // zero or the very bits that the next loads bring in.
@@ -14,6 +30,22 @@ class SubBlockReader {
 public:
     SubBlockReader(const BYTE* pbBlocks, const BYTE* pbEnd)
         : pbNext_(pbBlocks), pbBlockEnd_(pbBlocks), pbEnd_(pbEnd) {}
+
+    // Reads from bit iBit of the data on.
+    SubBlockReader(const CODEDATA& data, uint64_t iBit) : SubBlockReader(data.pbBlocks, data.pbEnd) {
+        const uint64_t ib = iBit >> 3;
+        if (ib >= data.cBits / 8) {
+            fEnded_ = true;
+            return;
+        }
+        const uint64_t iBlock = ib / data.cbBlock;
+        const BYTE* pbLength = data.pbBlocks + iBlock * (data.cbBlock + 1);
+        const size_t cbLeft = (size_t)(pbEnd_ - pbLength - 1);
+        pbNext_ = pbLength + 1 + (ib - iBlock * data.cbBlock);
+        pbBlockEnd_ = pbLength + 1 + (*pbLength < cbLeft ? *pbLength : cbLeft);
+        const ULONG cBitsIn = (ULONG)iBit & 7;
+        if (cBitsIn != 0 && Fill(cBitsIn)) Take(cBitsIn);
+    }
 
     // Makes cBits bits available; false when the data stops first.
     bool Fill(ULONG cBits) {
@@ -64,3 +96,4 @@ private:
     ULONG cHeld_ = 0;
     bool fEnded_ = false;
 };
+

@@ -1,29 +1,9 @@
-// The code-stream decoder's way for a first image that covers the whole picture, held against
-// its row-by-row way on the same streams: both must give the same pixels and the same result.
-#include "imagelib/formats/gif.h"
-#include "tests/formats_gif/gif_fixture.h"
+// The code-stream decoder's ways for a first image that covers the whole picture (in the area, in
+// segments), held against its row-by-row way on the same streams: all must give the same pixels
+// and the same result.
+#include "tests/formats_gif/gif_decode_fixture.h"
 
 namespace {
-
-const BYTE kFill = 3;
-
-struct Decoded {
-    LONG rc;
-    Bytes area;
-};
-
-// Decodes blocks (pbEnd at their last byte, so that any read past them is caught) into a cx x cy
-// area that holds only kFill; fUniform chooses the way.
-Decoded Decode(const Bytes& blocks, ULONG m, ULONG cColors, ULONG cx, ULONG cy, bool fInterlaced, bool fUniform) {
-    Decoded d{0, Bytes((size_t)Stride(cx) * cy, kFill)};
-    BYTE abColors[256];
-    for (ULONG i = 0; i < 256; ++i) abColors[i] = (BYTE)(255 - i);
-    GIFTARGET target = {d.area.data(), cx, cy, 0, 0, cx, cy, fInterlaced, fUniform, kFill};
-    EXPECT_EQ(DecodesInArea(&target), fUniform);
-    static GIFDICTIONARY dict;
-    d.rc = DecodeGIFStream(blocks.data(), blocks.data() + blocks.size(), m, abColors, cColors, &target, &dict);
-    return d;
-}
 
 // A stream from the encoder for a cx x cy picture of few colours in runs, so that strings grow
 // long; without the terminator when fCut.
@@ -41,6 +21,15 @@ std::vector<ULONG> GrowingStrings(ULONG n, ULONG m) {
     std::vector<ULONG> codes = {1u << m, 1};
     for (ULONG c = (1u << m) + 2; c < (1u << m) + 1 + n && c < 4096; ++c) codes.push_back(c);
     return codes;
+}
+
+// Data in a short sub-block, then in full ones.
+Bytes MixedBlocks(const Bytes& data) {
+    Bytes out = {7};
+    out.insert(out.end(), data.begin(), data.begin() + 7);
+    const Bytes rest = SubBlocks(Bytes(data.begin() + 7, data.end()));
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
 }
 
 TEST(GifDecodeInArea, GivesWhatTheRowByRowWayGives) {
@@ -61,6 +50,7 @@ TEST(GifDecodeInArea, GivesWhatTheRowByRowWayGives) {
         {"eight-bit codes", EncodedStream(128, 90, 8), 8, 256, 128, 90, false},
         {"stream that stops early", EncodedStream(64, 100, 2, true), 2, 4, 64, 100, false},
         {"interlaced stream that stops early", EncodedStream(64, 11, 2, true), 2, 4, 64, 11, true},
+        {"sub-blocks of mixed lengths", MixedBlocks(PackCodes(GrowingStrings(90, 2), 2)), 2, 4, 8, 600, false},
         {"codes that straddle one-byte sub-blocks", SubBlocks(PackCodes(GrowingStrings(40, 2), 2), 1), 2, 4, 8, 120, false},
         {"a full dictionary without a clear", SubBlocks(PackCodes(deferred, 8)), 8, 256, 100, 60, false},
         {"a string past the end of the picture", SubBlocks(PackCodes(pastTheEnd, 2)), 2, 4, 4, 100, false},
@@ -72,13 +62,19 @@ TEST(GifDecodeInArea, GivesWhatTheRowByRowWayGives) {
         {"root without a colour above 256", SubBlocks(PackCodes({2048, 300, 2049}, 11)), 11, 256, 4, 4, false, ERR_INTEGRITY},
     };
     for (const Case& c : cases) {
-        const Decoded whole = Decode(c.blocks, c.m, c.cColors, c.cx, c.cy, c.fInterlaced, true);
-        const Decoded rows = Decode(c.blocks, c.m, c.cColors, c.cx, c.cy, c.fInterlaced, false);
+        const Decoded rows = Decode(c.blocks, c.m, c.cColors, c.cx, c.cy, c.fInterlaced, Way::Rows);
         EXPECT_EQ(rows.rc, c.rc) << c.what;
-        EXPECT_EQ(whole.rc, c.rc) << c.what;
-        if (c.rc != 0) continue;   // the reader drops the picture
-        EXPECT_EQ(whole.area, rows.area) << c.what;
-        EXPECT_NE(rows.area, Bytes(rows.area.size(), kFill)) << c.what << ": nothing decoded";
+        if (c.rc == 0) {
+            EXPECT_NE(rows.area, Bytes(rows.area.size(), kFill)) << c.what << ": nothing decoded";
+        }
+        for (Way way : {Way::Area, Way::Segments}) {
+            const Decoded whole = Decode(c.blocks, c.m, c.cColors, c.cx, c.cy, c.fInterlaced, way);
+            EXPECT_EQ(whole.rc, c.rc) << c.what << ", way " << (int)way;
+            // On a failure the reader drops the picture.
+            if (c.rc == 0) {
+                EXPECT_EQ(whole.area, rows.area) << c.what << ", way " << (int)way;
+            }
+        }
     }
 }
 
