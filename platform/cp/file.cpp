@@ -52,10 +52,7 @@ APIRET ParseOpen(PCSZ pszName, ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpe
     if (preq->ulIfExists == OPEN_ACTION_REPLACE_IF_EXISTS && !preq->fWrite) return ERROR_INVALID_PARAMETER;
     if (ulAttribute & FILE_READONLY) preq->mode = 0444;
     preq->fSync = (fsOpenMode & OPEN_FLAGS_WRITE_THROUGH) != 0;
-    // Only a plain read may find its file under another case; anything that can write or
-    // create means the file of exactly that name.
-    bool fPlainRead = !preq->fWrite && !preq->fCreate && preq->ulIfExists == OPEN_ACTION_OPEN_IF_EXISTS;
-    return fPlainRead ? CpResolveForReading(pszName, &preq->host) : CpResolveHost(pszName, &preq->host);
+    return CpResolveOnDisk(pszName, &preq->host);
 }
 
 // A writer that denies anything, or a reader that denies everything, takes the file alone;
@@ -220,10 +217,24 @@ APIRET DosDupHandle(HFILE hf, PHFILE phfNew) {
     return NO_ERROR;
 }
 
+namespace {
+// A new name's folders are found as any name's are; its last part keeps the spelling given, so
+// that a move can change only the case of a name.
+APIRET ResolveNewName(PCSZ pszName, std::string* pHost) {
+    std::string exact, onDisk;
+    APIRET rc = CpResolveHost(pszName, &exact);
+    if (rc == NO_ERROR) rc = CpResolveOnDisk(pszName, &onDisk);
+    if (rc != NO_ERROR) return rc;
+    std::string folder = CpFolderOf(onDisk);
+    *pHost = (folder == "/" ? "" : folder) + exact.substr(exact.find_last_of('/'));
+    return NO_ERROR;
+}
+}  // namespace
+
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew) {
     std::string hostOld, hostNew;
-    APIRET rc = CpResolveHost(pszOld, &hostOld);
-    if (rc == NO_ERROR) rc = CpResolveHost(pszNew, &hostNew);
+    APIRET rc = CpResolveOnDisk(pszOld, &hostOld);
+    if (rc == NO_ERROR) rc = ResolveNewName(pszNew, &hostNew);
     if (rc != NO_ERROR) return rc;
     if (rename(hostOld.c_str(), hostNew.c_str()) == 0) return NO_ERROR;
     int err = errno;
@@ -234,7 +245,7 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew) {
 
 APIRET DosDelete(PCSZ pszFileName) {
     std::string host;
-    APIRET rc = CpResolveHost(pszFileName, &host);
+    APIRET rc = CpResolveOnDisk(pszFileName, &host);
     if (rc != NO_ERROR) return rc;
     if (unlink(host.c_str()) == 0) return NO_ERROR;
     return CpPathError(errno, host);

@@ -81,7 +81,7 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfo, ULONG 
     if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_QUERYEASFROMLIST) return ERROR_INVALID_LEVEL;
     if (pszPathName != nullptr && std::strpbrk(pszPathName, "*?") != nullptr) return ERROR_INVALID_NAME;
     std::string host;
-    APIRET rc = CpResolveForReading(pszPathName, &host);   // a query reads, as an open to read
+    APIRET rc = CpResolveOnDisk(pszPathName, &host);
     if (rc != NO_ERROR) return rc;
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return CpPathError(errno, host);

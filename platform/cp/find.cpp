@@ -142,7 +142,7 @@ APIRET SplitPattern(PCSZ pszPattern, std::string* pFolder, std::string* pMask) {
         *pMask = pattern;
     }
     if (pMask->empty()) return ERROR_INVALID_NAME;
-    return CpResolveForReading(folder.c_str(), pFolder);
+    return CpResolveOnDisk(folder.c_str(), pFolder);
 }
 
 ULONG HiddenBit(const std::string& name) { return name[0] == '.' && name != "." && name != ".." ? FILE_HIDDEN : 0; }

@@ -19,9 +19,10 @@ std::string CpFolderOf(const std::string& host);
 // Any accepted name form to a normalised absolute host path, spelled exactly as given.
 APIRET CpResolveHost(PCSZ pszName, std::string* pHost);
 // As CpResolveHost, but a path that does not exist as written takes the spelling of a file or
-// folder on disk whose name differs only in case. For files opened for reading and searches
-// only: a file that is written or replaced is always the one of the exact name.
-APIRET CpResolveForReading(PCSZ pszName, std::string* pHost);
+// folder on disk whose name differs only in case (the first by byte order when several do).
+// Every name that means a file which may exist goes through this: opens, saves, queries,
+// searches, deletes and the source of a move.
+APIRET CpResolveOnDisk(PCSZ pszName, std::string* pHost);
 
 // The drive form ("C:\DIR\FILE.BMP") of a normalised absolute host path.
 APIRET CpDriveFormOf(const std::string& host, std::string* pDrive);

@@ -1,9 +1,11 @@
 // Drive-letter names over the host file system. Each drive is mapped to a host folder; by
 // default only C: exists and it is "/". Names come in drive form ("C:\DIR\FILE.BMP", either
 // slash), relative to the current directory ("FILE.BMP", "..\X"), or as host paths
-// ("/home/a/x.gif"); every name the system keeps is in full drive form. A name means the file
-// of exactly that name: case is never changed, and only a file opened for reading may be found
-// under another case when no file of the exact name exists (CpResolveForReading).
+// ("/home/a/x.gif"); every name the system keeps is in full drive form. As on the system's own
+// file systems, case is kept but not told apart: when no file of the exact name exists, a name
+// means the file or folder whose name differs only in case (CpResolveOnDisk), for reading and
+// writing alike, so a picture opened as PORSCHE.PCX is saved back into porsche.PCX. A new file
+// keeps the spelling given.
 #include "platform/cp/cp.h"
 #include "platform/cp/internal.h"
 
@@ -50,6 +52,14 @@ bool CurrentDirectory(std::string* pDir) {
     if (getcwd(ach, sizeof ach) == nullptr) return false;
     *pDir = ach;
     return true;
+}
+
+// The folder that names relative to the current drive start from. When the current directory
+// has been removed behind the process's back, the root stands in for it, so that drive-form and
+// absolute names keep working.
+std::string CurrentOrRoot() {
+    std::string cwd;
+    return CurrentDirectory(&cwd) ? cwd : "/";
 }
 
 // Joins base and rest and resolves ".", ".." and repeated separators (either slash) without
@@ -164,8 +174,7 @@ APIRET CpResolveHost(PCSZ pszName, std::string* pHost) {
     } else if (pszName[0] == '\\') {
         // Root of the current drive.
         std::string cwd, cwdDrive;
-        if (!CurrentDirectory(&cwd) || CpDriveFormOf(cwd, &cwdDrive) != NO_ERROR)
-            return ERROR_PATH_NOT_FOUND;
+        if (CpDriveFormOf(CurrentOrRoot(), &cwdDrive) != NO_ERROR) return ERROR_PATH_NOT_FOUND;
         APIRET rc = ResolveDriveName((cwdDrive.substr(0, 2) + pszName).c_str(), &host);
         if (rc != NO_ERROR) return rc;
     } else {
@@ -178,7 +187,7 @@ APIRET CpResolveHost(PCSZ pszName, std::string* pHost) {
     return NO_ERROR;
 }
 
-APIRET CpResolveForReading(PCSZ pszName, std::string* pHost) {
+APIRET CpResolveOnDisk(PCSZ pszName, std::string* pHost) {
     std::string host;
     APIRET rc = CpResolveHost(pszName, &host);
     if (rc == NO_ERROR) *pHost = fHostNames.load(std::memory_order_relaxed) ? host : MatchCase(host);
@@ -221,7 +230,7 @@ APIRET CpHostPath(PCSZ pszName, char* pszHost, ULONG cbHost) {
 
 APIRET CpHostPathForReading(PCSZ pszName, char* pszHost, ULONG cbHost) {
     std::string host;
-    APIRET rc = CpResolveForReading(pszName, &host);
+    APIRET rc = CpResolveOnDisk(pszName, &host);
     return rc != NO_ERROR ? rc : CopyOut(host, pszHost, cbHost);
 }
 
@@ -248,12 +257,12 @@ APIRET CpMapDrive(char chDrive, PCSZ pszHostRoot) {
     return NO_ERROR;
 }
 
-// The current disk is the drive that holds the current directory (1 is A:); the map has one
-// bit per present drive, bit 0 for A:.
+// The current disk is the drive that holds the current directory (1 is A:), or the root's drive
+// when that directory is gone; the map has one bit per present drive, bit 0 for A:.
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical) {
     if (pdisknum == nullptr || plogical == nullptr) return ERROR_INVALID_PARAMETER;
-    std::string cwd, drive;
-    if (!CurrentDirectory(&cwd) || CpDriveFormOf(cwd, &drive) != NO_ERROR) return ERROR_NOT_READY;
+    std::string drive;
+    if (CpDriveFormOf(CurrentOrRoot(), &drive) != NO_ERROR) return ERROR_NOT_READY;
     ULONG ulMap = 0;
     {
         DriveTable& table = Drives();

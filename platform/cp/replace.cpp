@@ -218,7 +218,7 @@ bool TakePending(int fd, PendingSave* ppending) {
 
 APIRET OpenSave(PCSZ pszName, ULONG cbFile, PEAOP2 peaop2, int* pfd) {
     PendingSave pending;
-    APIRET rc = CpResolveHost(pszName, &pending.host);
+    APIRET rc = CpResolveOnDisk(pszName, &pending.host);
     if (rc == NO_ERROR) rc = CpCheckEaList(peaop2);
     if (rc != NO_ERROR) return rc;
     struct stat st;

@@ -9,7 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "platform/pm/pmcore.h"
 
@@ -75,10 +78,52 @@ private:
     }
 };
 
+// Input that reached a tracking step after it had ended: the press that ends the first step of
+// a placement may come with the drag and the release of the second in one batch. It stays for
+// the next tracking of the same window, as input stays queued for whoever reads next, and is
+// dropped once the caller's own loop runs again: during tracking all input is the tracking's.
+struct LateInput {
+    enum Kind { Press, Release, Move, Key } kind;
+    QPoint global;
+    Qt::MouseButton button = Qt::NoButton;
+    int key = 0;
+};
+
+struct LeftOver {
+    HWND hwnd = 0;
+    unsigned serial = 0;
+    Qt::MouseButtons buttonsAtEnd;   // held when the step ended
+    QPoint pointerAtEnd;             // where the pointer was then, on the screen
+    std::vector<LateInput> input;
+};
+
+LeftOver leftOver;   // interface thread only
+
+// What the last step of this window left, taken by the next one.
+std::optional<LeftOver> TakeLeftOver(HWND hwnd) {
+    if (leftOver.hwnd != hwnd) return std::nullopt;
+    LeftOver taken = std::move(leftOver);
+    leftOver = LeftOver{};
+    leftOver.serial = taken.serial;
+    return taken;
+}
+
+// Once the caller's loop runs, nobody is going to take what this step left.
+void DropLeftOverLater() {
+    unsigned serial = leftOver.serial;
+    QTimer::singleShot(0, [serial] {
+        if (leftOver.serial == serial) {
+            leftOver = LeftOver{};
+            leftOver.serial = serial;
+        }
+    });
+}
+
 // The overlay that draws the rectangle and takes the input while tracking runs.
 class TrackOverlay : public QWidget {
 public:
-    TrackOverlay(QWidget* window, TRACKINFO* ti) : QWidget(window), rules{*ti}, rect(ti->rclTrack), start(ti->rclTrack) {
+    TrackOverlay(HWND hwnd, QWidget* window, TRACKINFO* ti)
+        : QWidget(window), hwnd(hwnd), rules{*ti}, rect(ti->rclTrack), start(ti->rclTrack) {
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_TranslucentBackground);
         setMouseTracking(true);
@@ -95,10 +140,18 @@ public:
         setFocus();
         grabMouse();
         grabKeyboard();
-        if (rules.ti.fs & TF_SETPOINTERPOS) QCursor::setPos(mapToGlobal(PointerSpot()));
-        anchor = mapFromGlobal(QCursor::pos());
-        buttonHeldAtStart = QGuiApplication::mouseButtons() & Qt::LeftButton;
-        loop.exec();
+        std::optional<LeftOver> late = TakeLeftOver(hwnd);
+        buttonsNow = late ? late->buttonsAtEnd : QGuiApplication::mouseButtons();
+        buttonHeldAtStart = buttonsNow & Qt::LeftButton;
+        // Pointer positions count from where the pointer is put, or from where the last step
+        // left it, not from where it is found now: the user's next moves may have taken it on.
+        pointerNow = late ? late->pointerAtEnd : QCursor::pos();
+        anchor = (rules.ti.fs & TF_SETPOINTERPOS) ? PointerSpot() : mapFromGlobal(pointerNow);
+        if (late) Replay(late->input);
+        // After input that came early the pointer is where the user took it; else it is put
+        // on the spot the rectangle is held by.
+        if (!finished && (!late || late->input.empty())) PutPointer();
+        if (!finished) loop.exec();
         releaseKeyboard();
         releaseMouse();
         hide();
@@ -119,36 +172,68 @@ protected:
             p.drawRect(edge);
         }
     }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        QPoint d = e->position().toPoint() - anchor;
+    void mouseMoveEvent(QMouseEvent* e) override { Take({LateInput::Move, e->globalPosition().toPoint()}, e->buttons()); }
+    void mousePressEvent(QMouseEvent* e) override {
+        Take({LateInput::Press, e->globalPosition().toPoint(), e->button()}, e->buttons());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Take({LateInput::Release, e->globalPosition().toPoint(), e->button()}, e->buttons());
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        e->accept();   // nothing reaches the window while tracking
+        Take({LateInput::Key, {}, Qt::NoButton, e->key()}, QGuiApplication::mouseButtons());
+    }
+
+private:
+    // Input while the step runs is handled; after it ended it is left for the next step.
+    void Take(const LateInput& in, Qt::MouseButtons buttons) {
+        if (finished) leftOver.input.push_back(in);
+        else Handle(in, buttons);
+    }
+    void Replay(const std::vector<LateInput>& input) {
+        for (const LateInput& in : input) Take(in, buttonsNow);
+    }
+    void Handle(const LateInput& in, Qt::MouseButtons buttons) {
+        buttonsNow = buttons;
+        if (in.kind != LateInput::Key) pointerNow = in.global;
+        switch (in.kind) {
+        case LateInput::Move: PointerAt(mapFromGlobal(in.global)); return;
+        case LateInput::Press: Pressed(in.button); return;
+        case LateInput::Release: Released(in.button); return;
+        case LateInput::Key: KeyPressed(in.key); return;
+        }
+    }
+    void PointerAt(QPoint pos) {
+        QPoint d = pos - anchor;
         if (d.manhattanLength() >= kDragDistance) dragged = true;
         SetRect(rules.Apply(start, d.x(), -d.y()));
     }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && !buttonHeldAtStart) Finish(true);
-        else if (e->button() == Qt::RightButton) Finish(false);
+    void Pressed(Qt::MouseButton button) {
+        buttonsNow |= button;
+        if (button == Qt::LeftButton && !buttonHeldAtStart) Finish(true);
+        else if (button == Qt::RightButton) Finish(false);
     }
     // With the button down when tracking began, a drag ends at the release; a release without
     // a drag belongs to the click that started this step (the click that ended the one before),
     // and the next click ends it.
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton || !buttonHeldAtStart) return;
+    void Released(Qt::MouseButton button) {
+        buttonsNow &= ~button;
+        if (button != Qt::LeftButton || !buttonHeldAtStart) return;
         if (dragged) Finish(true);
         else buttonHeldAtStart = false;
     }
-    void keyPressEvent(QKeyEvent* e) override {
-        switch (e->key()) {
+    void KeyPressed(int key) {
+        switch (key) {
         case Qt::Key_Return: case Qt::Key_Enter: Finish(true); return;
         case Qt::Key_Escape: Finish(false); return;
         case Qt::Key_Left: Step(-keyStepX, 0); return;
         case Qt::Key_Right: Step(keyStepX, 0); return;
         case Qt::Key_Up: Step(0, keyStepY); return;
         case Qt::Key_Down: Step(0, -keyStepY); return;
-        default: e->accept(); return;   // nothing else reaches the window while tracking
+        default: return;
         }
     }
 
-private:
     LONG Height() const { return height(); }
     QRect QtRectOfTrack() const {
         return QRect(QPoint(rect.xLeft, Height() - rect.yTop), QPoint(rect.xRight - 1, Height() - rect.yBottom - 1));
@@ -161,31 +246,44 @@ private:
         LONG y = (ti.fs & TF_BOTTOM) ? rect.yBottom : (ti.fs & TF_TOP) ? rect.yTop : (rect.yBottom + rect.yTop) / 2;
         return QPoint(x, Height() - y);
     }
+    // The pointer's next move starts from here: put on the spot when the flags ask for it.
+    void PutPointer() {
+        start = rect;
+        if (rules.ti.fs & TF_SETPOINTERPOS) {
+            anchor = PointerSpot();
+            QCursor::setPos(mapToGlobal(anchor));
+        } else {
+            anchor = mapFromGlobal(QCursor::pos());
+        }
+    }
     void SetRect(const RECTL& r) {
         rect = r;
         update();
     }
-    // A key step moves the rectangle (or its edges) and the pointer with it, so that the
-    // pointer's next move starts from here.
+    // A key step moves the rectangle (or its edges) and the pointer with it.
     void Step(LONG dx, LONG dy) {
         SetRect(rules.Apply(rect, dx, dy));
-        start = rect;
-        if (rules.ti.fs & TF_SETPOINTERPOS) QCursor::setPos(mapToGlobal(PointerSpot()));
-        anchor = mapFromGlobal(QCursor::pos());
+        PutPointer();
     }
     void Finish(bool ok) {
         accepted = ok;
+        finished = true;
+        leftOver = LeftOver{hwnd, leftOver.serial + 1, buttonsNow, pointerNow, {}};
         loop.quit();
     }
 
+    HWND hwnd;
     TrackRules rules;
     RECTL rect, start;
     QPoint anchor;
     LONG border = 2, keyStepX = 1, keyStepY = 1;
     static constexpr int kDragDistance = 3;   // pels the pointer moves before a press is a drag
     bool buttonHeldAtStart = false;
+    Qt::MouseButtons buttonsNow;
+    QPoint pointerNow;   // on the screen
     bool dragged = false;
     bool accepted = false;
+    bool finished = false;
     QEventLoop loop;
 };
 }  // namespace
@@ -201,8 +299,9 @@ extern "C" BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
         SetError(pti == nullptr ? PMERR_INVALID_PARAMETERS : PMERR_CALL_FROM_WRONG_THREAD);
         return FALSE;
     }
-    QPointer<TrackOverlay> overlay = new TrackOverlay(w->widget, pti);
+    QPointer<TrackOverlay> overlay = new TrackOverlay(hwnd, w->widget, pti);
     bool ok = overlay->Run();
+    DropLeftOverLater();
     if (overlay == nullptr) return FALSE;   // the window went while tracking ran
     if (ok) pti->rclTrack = overlay->Result();
     delete overlay;

@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QPainter>
 #include <QWindow>
+#include <map>
 #include <memory>
 
 #include "platform/pm/pmcore.h"
@@ -102,15 +104,60 @@ bool FrameKey(Window* top, QKeyEvent* ke) {
     return OpenSystemMenu(top, top->widget->mapToGlobal(QPoint(0, 0)));
 }
 
+// A held key repeats in the window it went down in. When its press opened another window (a
+// menu's mnemonic that starts a dialog), the repeats that follow do not type into that one.
+// The X server repeats a key as a release and a press of the same time; Qt marks the pair as a
+// repeat only when both had arrived when it looked, so a pair of one time counts as one too
+// (events sent by other programs carry no time and never pair so).
+class HeldKeys {
+public:
+    // True for the repeat of a key that went down in another window than the receiver's.
+    bool Foreign(QWidget* receiver, const QKeyEvent* ke) {
+        quint32 id = ke->nativeScanCode() ? ke->nativeScanCode() : static_cast<quint32>(ke->key());
+        auto it = keys.find(id);
+        bool repeat = ke->isAutoRepeat() || (it != keys.end() && it->second.released && ke->timestamp() != 0 &&
+                                             it->second.releasedAt == ke->timestamp());
+        if (!repeat) {
+            if (ke->type() == QEvent::KeyPress) keys[id] = Key{receiver->window()};
+            else if (ke->type() == QEvent::KeyRelease && it != keys.end()) it->second.Release(ke->timestamp());
+            return false;
+        }
+        if (it == keys.end() || it->second.window != receiver->window()) return true;
+        if (ke->type() == QEvent::KeyPress) it->second.released = false;
+        else if (ke->type() == QEvent::KeyRelease) it->second.Release(ke->timestamp());
+        return false;
+    }
+
+private:
+    struct Key {
+        QPointer<QWidget> window;   // where it went down
+        bool released = false;
+        quint64 releasedAt = 0;
+        void Release(quint64 time) { released = true, releasedAt = time; }
+    };
+    std::map<quint32, Key> keys;
+};
+
+bool IsKeyEvent(const QEvent* e) {
+    return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride;
+}
+
 class KeyFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    HeldKeys held;
 };
 
 bool KeyFilter::eventFilter(QObject* obj, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(obj);
-    if (widget == nullptr) return false;
+    if (widget == nullptr || !IsKeyEvent(e)) return false;
+    if (held.Foreign(widget, static_cast<QKeyEvent*>(e))) {
+        e->accept();   // as a key the widget takes: no shortcut fires for it either
+        return true;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
     if (QWidget* popup = QApplication::activePopupWidget()) {
         auto* ke = static_cast<QKeyEvent*>(e);
         return ke->key() == Qt::Key_F1 && ke->modifiers() == Qt::NoModifier && obj == popup && HelpForOpenMenu(popup);

@@ -91,9 +91,11 @@ TEST_F(DrivePaths, MappedDrivesTakeTheLongestRootAndStayInside) {
     EXPECT_EQ(Drive("/usr/x"), "rc " + std::to_string(ERROR_INVALID_DRIVE));
 }
 
-// A name is the file of exactly that name: only a read finds a file under another case,
-// and only when no file of the exact name exists. Drive forms keep the caller's case.
-TEST_F(DrivePaths, OnlyReadsFindFilesUnderAnotherCase) {
+// Case is kept but not told apart: a name that does not exist as written means the file or
+// folder whose name differs only in case, for reading and writing alike (a picture opened as
+// KEEP.BMP is saved back into Keep.bmp); a new file keeps the spelling given, and a file of the
+// exact name always wins.
+TEST_F(DrivePaths, NamesFindFilesUnderAnotherCase) {
     const std::string dir = szDir;
     ASSERT_EQ(mkdir("Photos", 0755), 0);
     ASSERT_EQ(mkdir("Sub", 0755), 0);
@@ -103,9 +105,19 @@ TEST_F(DrivePaths, OnlyReadsFindFilesUnderAnotherCase) {
         fputs(pszText, pf);
         fclose(pf);
     };
+    auto text = [](const char* psz) {
+        std::string s;
+        if (FILE* pf = fopen(psz, "r")) {
+            for (int ch; (ch = fgetc(pf)) != EOF;) s += char(ch);
+            fclose(pf);
+        }
+        return s;
+    };
     put("Photos/Cat.GIF", "cat");
     put("Keep.bmp", "keep");
-    EXPECT_EQ(Host("PHOTOS\\cat.gif"), dir + "/PHOTOS/cat.gif");
+    put("both.gif", "lower");
+    put("BOTH.GIF", "upper");
+    EXPECT_EQ(Host("PHOTOS\\cat.gif"), dir + "/PHOTOS/cat.gif") << "the name as given";
     EXPECT_EQ(Drive("photos/beach.tif"), "C:" + Backslashed(dir) + "\\photos\\beach.tif");
 
     HFILE hf = 0;
@@ -118,24 +130,64 @@ TEST_F(DrivePaths, OnlyReadsFindFilesUnderAnotherCase) {
     EXPECT_EQ(DosRead(hf, ach, sizeof ach, &cb), NO_ERROR);
     EXPECT_STREQ(ach, "cat");
     DosClose(hf);
+    FILESTATUS3 fs{};
+    EXPECT_EQ(DosQueryPathInfo("photos\\cat.gif", FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
 
-    // Writing "keep.bmp" and "sub/x" makes new files and leaves Keep.bmp and Sub/ alone.
+    // Writing "keep.bmp" replaces Keep.bmp; "sub\x" is made in Sub; "BOTH.GIF" is the exact one.
     const ULONG flWrite = OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_WRITEONLY;
     const ULONG flReplace = OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS;
-    ASSERT_EQ(DosOpen("keep.bmp", &hf, &ulAction, 0, FILE_NORMAL, flReplace, flWrite, nullptr), NO_ERROR);
-    EXPECT_EQ(ulAction, ULONG(FILE_CREATED));
-    DosClose(hf);
-    EXPECT_EQ(DosOpen("sub\\x", &hf, &ulAction, 0, FILE_NORMAL, flReplace, flWrite, nullptr), ERROR_PATH_NOT_FOUND);
+    auto write = [&](const char* pszName, const char* pszText) {
+        ASSERT_EQ(DosOpen(pszName, &hf, &ulAction, 0, FILE_NORMAL, flReplace, flWrite, nullptr), NO_ERROR) << pszName;
+        ULONG cbWritten = 0;
+        EXPECT_EQ(DosWrite(hf, pszText, ULONG(strlen(pszText)), &cbWritten), NO_ERROR);
+        DosClose(hf);
+    };
+    write("keep.bmp", "new");
+    EXPECT_EQ(ulAction, ULONG(FILE_TRUNCATED));
+    EXPECT_EQ(text("Keep.bmp"), "new");
     struct stat st;
-    ASSERT_EQ(stat("Keep.bmp", &st), 0);
-    EXPECT_EQ(st.st_size, 4);
-    EXPECT_EQ(DosMove("keep.bmp", "sub/x"), ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(DosDelete("KEEP.BMP"), ERROR_FILE_NOT_FOUND);
-    FILESTATUS3 fs{};
-    EXPECT_EQ(DosQueryPathInfo("photos\\cat.gif", FIL_STANDARD, &fs, sizeof fs), NO_ERROR) << "a query reads";
-    for (const char* psz : {"Photos/Cat.GIF", "Keep.bmp", "keep.bmp"}) unlink(psz);
+    EXPECT_NE(stat("keep.bmp", &st), 0) << "no second file beside Keep.bmp";
+    write("sub\\x", "x");
+    EXPECT_EQ(text("Sub/x"), "x");
+    write("BOTH.GIF", "exact");
+    EXPECT_EQ(text("BOTH.GIF"), "exact");
+    EXPECT_EQ(text("both.gif"), "lower");
+
+    // The safe save and delete find the file the same way; a move keeps the new name as given.
+    ASSERT_EQ(CpSaveFile("KEEP.BMP", "saved", 5, nullptr), NO_ERROR);
+    EXPECT_EQ(text("Keep.bmp"), "saved");
+    EXPECT_NE(stat("KEEP.BMP", &st), 0);
+    EXPECT_EQ(DosMove("keep.bmp", "sub/Moved.bmp"), NO_ERROR);
+    EXPECT_EQ(text("Sub/Moved.bmp"), "saved");
+    EXPECT_EQ(DosMove("sub/moved.BMP", "sub/Moved.bmp"), NO_ERROR);   // the same file, nothing lost
+    EXPECT_EQ(text("Sub/Moved.bmp"), "saved");
+    EXPECT_EQ(DosMove("sub/moved.BMP", "sub/MOVED.BMP"), NO_ERROR);   // only the case changes
+    EXPECT_EQ(text("Sub/MOVED.BMP"), "saved");
+    EXPECT_NE(stat("Sub/Moved.bmp", &st), 0);
+    EXPECT_EQ(DosDelete("SUB\\MOVED.BMP"), NO_ERROR);
+    EXPECT_NE(stat("Sub/Moved.bmp", &st), 0);
+    for (const char* psz : {"Photos/Cat.GIF", "Sub/x", "both.gif", "BOTH.GIF"}) unlink(psz);
     rmdir("Photos");
     rmdir("Sub");
+}
+
+// A current directory removed behind the process's back leaves the drives and every absolute
+// name usable; only names relative to it fail.
+TEST_F(DrivePaths, RemovedCurrentDirectoryKeepsTheDrives) {
+    char szHere[PATH_MAX];
+    ASSERT_NE(getcwd(szHere, sizeof szHere), nullptr);
+    const std::string gone = std::string(szDir) + "/gone";
+    ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    ULONG ulDisk = 0, ulMap = 0;
+    EXPECT_EQ(DosQueryCurrentDisk(&ulDisk, &ulMap), NO_ERROR);
+    EXPECT_EQ(ulDisk, 3u);
+    EXPECT_EQ(ulMap & (1u << 2), 1u << 2);
+    EXPECT_EQ(Host("\\tmp\\x.gif"), "/tmp/x.gif") << "root of the current drive";
+    EXPECT_EQ(Host("C:\\tmp\\x.gif"), "/tmp/x.gif");
+    EXPECT_EQ(Host("x.gif"), "rc " + std::to_string(ERROR_PATH_NOT_FOUND));
+    ASSERT_EQ(chdir(szHere), 0);
 }
 
 TEST_F(DrivePaths, RefusesEmptyNamesSmallBuffersAndOverlongPaths) {

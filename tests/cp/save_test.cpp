@@ -149,9 +149,8 @@ TEST_F(SafeSave, NamesUpToTheHostLimitsWork) {
 // A save means the file of exactly its name; a link keeps pointing at the file it names.
 TEST_F(SafeSave, OnlyTheNamedFileIsReplaced) {
     Put("Keep.bmp", "keep");
-    ASSERT_EQ(Save(Path("keep.bmp"), "new"), NO_ERROR);
-    EXPECT_EQ(Text("Keep.bmp"), "keep");
-    EXPECT_EQ(Text("keep.bmp"), "new");
+    ASSERT_EQ(Save(Path("keep.bmp"), "new"), NO_ERROR);   // case is kept but not told apart
+    EXPECT_EQ(Text("Keep.bmp"), "new");
 
     Put("target.gif", "old", 0640);
     ASSERT_EQ(symlink("target.gif", Path("link.gif").c_str()), 0);
@@ -174,8 +173,7 @@ TEST_F(SafeSave, OnlyTheNamedFileIsReplaced) {
     ASSERT_EQ(mkdir(Path("folder.bmp").c_str(), 0755), 0);
     EXPECT_EQ(Save(Path("folder.bmp"), "x"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Save(Path("nofolder/x.bmp"), "x"), ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(Entries(), (Names{"Keep.bmp", "dangling.gif", "folder.bmp", "keep.bmp", "link.gif", "readonly.pcx",
-                                "target.gif"}));
+    EXPECT_EQ(Entries(), (Names{"Keep.bmp", "dangling.gif", "folder.bmp", "link.gif", "readonly.pcx", "target.gif"}));
 }
 
 // Devices and pipes take the bytes in place; a pipe no one reads fails at once.

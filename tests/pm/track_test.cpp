@@ -114,3 +114,42 @@ TEST_F(TrackWindow, TheReleaseOfTheClickThatStartedAStepDoesNotEndIt) {
     ASSERT_TRUE(WinTrackRect(client, 0, &ti));
     EXPECT_EQ(ti.rclTrack.xLeft, 44) << "the step went on after the release";
 }
+
+// The press that ends the first step may come in one batch with the drag and the release meant
+// for the second (fast input): the second step takes them, its corner at the release point.
+TEST_F(TrackWindow, ADragThatCameWithThePressEndingTheFirstStepSizesTheSecond) {
+    QWidget* clientWidget = QApplication::focusWidget();
+    ASSERT_NE(clientWidget, nullptr);
+    QWindow* window = clientWidget->window()->windowHandle();
+    const int h = clientWidget->height();
+    auto at = [&](int x, int y) { return clientWidget->mapTo(clientWidget->window(), QPoint(x, h - y)); };
+    TRACKINFO ti = Setting(TF_MOVE | TF_SETPOINTERPOS);
+    // The square's middle (72, 62) is moved by (20, 10) and the button goes down there; at
+    // once the pointer goes on to (150, 40) and the button comes up.
+    const int cases[][2] = {{150, 40}, {140, 50}};
+    for (const auto& release : cases) {
+        SCOPED_TRACE(std::to_string(release[0]) + "," + std::to_string(release[1]));
+        ti.rclTrack = {40, 30, 104, 94};
+        ti.fs = TF_MOVE | TF_SETPOINTERPOS | TF_STANDARD | TF_ALLINBOUNDARY;
+        QTimer::singleShot(30, [&] {
+            QTest::mouseMove(window, at(72, 62));
+            QTest::mouseMove(window, at(92, 72));
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(92, 72));
+            QTest::mouseMove(window, at(120, 60));
+            QTest::mouseMove(window, at(release[0], release[1]));
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(release[0], release[1]));
+        });
+        ASSERT_TRUE(WinTrackRect(client, 0, &ti));
+        EXPECT_EQ(ti.rclTrack.xLeft, 60);
+        EXPECT_EQ(ti.rclTrack.yTop, 104);
+        ti.fs = TF_RIGHT | TF_BOTTOM | TF_SETPOINTERPOS | TF_STANDARD | TF_ALLINBOUNDARY;
+        QTimer::singleShot(300, [] {   // only if the second step missed the release
+            if (QWidget* grabber = QWidget::keyboardGrabber()) QTest::keyClick(grabber, Qt::Key_Escape);
+        });
+        ASSERT_TRUE(WinTrackRect(client, 0, &ti)) << "the second step did not end at the release";
+        EXPECT_EQ(ti.rclTrack.xLeft, 60);
+        EXPECT_EQ(ti.rclTrack.yTop, 104);
+        EXPECT_EQ(ti.rclTrack.xRight, release[0]);
+        EXPECT_EQ(ti.rclTrack.yBottom, release[1]);
+    }
+}
