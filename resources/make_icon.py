@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Draws the program icon (a framed landscape with a sun on a 32 x 32 grid) and writes
-icon.cpp (the 32 x 32 PNG the window uses) and desktop/icons/<n>x<n>.png, the sizes that
-desktop menus and file managers ask for."""
+icon.cpp (the 32 x 32 bitmap the window uses, 32 bits a pixel with alpha: the layer reads
+it itself, with no image plug-in to look up at start) and desktop/icons/<n>x<n>.png, the sizes
+that desktop menus and file managers ask for."""
 import io
 import pathlib
+import struct
 
 from PIL import Image, ImageDraw
 
@@ -38,10 +40,22 @@ def png_bytes(img):
     return buf.getvalue()
 
 
+def bmp_bytes(img):
+    """A bitmap file with a 40-byte header, uncompressed, rows bottom-up, pixels B G R A."""
+    w, h = img.size
+    rgba = img.tobytes()
+    rows = [rgba[y * w * 4:(y + 1) * w * 4] for y in range(h)]
+    pixels = b"".join(bytes(b for px in range(w) for b in (r[px * 4 + 2], r[px * 4 + 1], r[px * 4], r[px * 4 + 3]))
+                      for r in reversed(rows))
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    return head + info + pixels
+
+
 def write_icon_cpp(data):
     lines = [", ".join(f"0x{b:02X}" for b in data[i:i + 16]) for i in range(0, len(data), 16)]
     (here / "icon.cpp").write_text(
-        "// Icon 1 of the program: a 32 x 32 PNG, drawn by make_icon.py.\n"
+        "// Icon 1 of the program: a 32 x 32 bitmap with alpha, drawn by make_icon.py.\n"
         '#include "resources/resources.h"\n\n'
         f"const unsigned char abIcon[] = {{\n    " + ",\n    ".join(lines) + ",\n};\n"
         f"const unsigned long cbIcon = sizeof abIcon;\n")
@@ -56,5 +70,5 @@ def write_desktop_icons():
         (folder / f"{size}x{size}.png").write_bytes(png_bytes(img))
 
 
-write_icon_cpp(png_bytes(draw(1)))
+write_icon_cpp(bmp_bytes(draw(1)))
 write_desktop_icons()

@@ -8,6 +8,8 @@
 
 #include "platform/pm/pmcore.h"
 
+class QScrollBar;
+
 namespace pm {
 
 struct Control : ControlData {
@@ -26,6 +28,8 @@ QWidget* CreateEntryField(Window* w, QWidget* parent);
 QWidget* CreateListBox(Window* w, QWidget* parent);
 QWidget* CreateComboBox(Window* w, QWidget* parent);
 QWidget* CreateScrollBar(Window* w, QWidget* parent);
+// A scroll bar that paints in bands of few rows (scrollbar_paint.cpp).
+QScrollBar* NewScrollBar(Qt::Orientation orientation, QWidget* parent);
 QWidget* CreateSlider(Window* w, QWidget* parent, const SLDCDATA* pcd);
 QWidget* CreateSpinButton(Window* w, QWidget* parent);
 QWidget* CreateValueSet(Window* w, QWidget* parent, const VSCDATA* pcd);

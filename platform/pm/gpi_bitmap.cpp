@@ -248,8 +248,16 @@ std::vector<QRgb> OutputTable(const QImage& img, ULONG bits) {
     return table;
 }
 
+bool AlphaInFourthBytes(const BYTE* pbBits, size_t row, LONG cx, LONG cy) {
+    for (LONG y = 0; y < cy; ++y)
+        for (LONG x = 0; x < cx; ++x)
+            if (pbBits[row * static_cast<size_t>(y) + static_cast<size_t>(x) * 4 + 3] != 0) return true;
+    return false;
+}
+
 // A bitmap file in memory: OS/2 1.x (12-byte header), OS/2 2.x (16 to 64 bytes) or Windows
-// (40 bytes) headers, uncompressed; bitmap arrays give their first bitmap.
+// (40 bytes) headers, uncompressed; bitmap arrays give their first bitmap. In 32-bit pixels
+// the fourth byte is alpha, unless it is 0 throughout (then it is only padding).
 bool DecodeOwn(const BYTE* pb, ULONG cb, QImage* out) {
     ULONG base = 0;
     if (cb >= 14 && pb[0] == 'B' && pb[1] == 'A') base = 14;
@@ -269,12 +277,13 @@ bool DecodeOwn(const BYTE* pb, ULONG cb, QImage* out) {
     }
     bool topDown = cy < 0;
     if (topDown) cy = -cy;
-    if (compression != 0 || !ValidSize(cx, cy) || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) return false;
+    if (compression != 0 || !ValidSize(cx, cy) || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) return false;
     ULONG colors = bits <= 8 ? ((used && used < (1u << bits)) ? used : (1u << bits)) : 0;
     ULONG table = hdr + cbFix;
     size_t row = RowBytes(cx, bits);
     if (table + colors * entry > cb || offBits > cb || row * static_cast<size_t>(cy) > cb - offBits) return false;
-    QImage img(cx, cy, bits <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    const bool alpha = bits == 32 && AlphaInFourthBytes(pb + offBits, row, cx, cy);
+    QImage img(cx, cy, bits <= 8 ? QImage::Format_Indexed8 : alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (bits <= 8) {
         QVector<QRgb> ct(static_cast<int>(1u << bits), qRgb(0, 0, 0));
         for (ULONG i = 0; i < colors; ++i) ct[static_cast<int>(i)] = qRgb(pb[table + i * entry + 2], pb[table + i * entry + 1], pb[table + i * entry]);
@@ -284,8 +293,12 @@ bool DecodeOwn(const BYTE* pb, ULONG cb, QImage* out) {
         const BYTE* src = pb + offBits + row * static_cast<size_t>(y);
         uchar* dst = img.scanLine(topDown ? y : cy - 1 - y);
         for (LONG x = 0; x < cx; ++x) {
-            if (bits <= 8) dst[x] = static_cast<uchar>(SampleIndex(src, x, bits));
-            else reinterpret_cast<QRgb*>(dst)[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
+            if (bits <= 8) {
+                dst[x] = static_cast<uchar>(SampleIndex(src, x, bits));
+            } else {
+                const BYTE* p = src + x * static_cast<LONG>(bits / 8);
+                reinterpret_cast<QRgb*>(dst)[x] = qRgba(p[2], p[1], p[0], alpha ? p[3] : 0xFF);
+            }
         }
     }
     *out = img;

@@ -131,8 +131,9 @@ Queue* CurrentQueue();
 Queue* FindQueue(HMQ hmq);
 bool OnInterfaceThread();
 void EnsureApplication();
-// Qt's font database, filled on a thread of its own while the first frame makes its controls
-// (startup.cpp): started once, and waited for before anything is laid out.
+// Qt's font database and the session bus, readied on threads of their own while the first
+// frame makes its controls (startup.cpp): started once, and waited for before anything is
+// laid out.
 void StartFontDatabase();
 void FinishFontDatabase();
 HAB AnchorHandle(Anchor* a);

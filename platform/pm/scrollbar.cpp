@@ -120,7 +120,7 @@ QWidget* CreateScrollBar(Window* w, QWidget* parent) {
     auto* c = new ScrollCtl;
     w->ctl = c;
     c->vertical = (w->style & SBS_VERT) != 0;
-    auto* bar = new QScrollBar(c->vertical ? Qt::Vertical : Qt::Horizontal, parent);
+    QScrollBar* bar = NewScrollBar(c->vertical ? Qt::Vertical : Qt::Horizontal, parent);
     c->bar = bar;
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setTracking(false);

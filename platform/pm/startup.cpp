@@ -2,8 +2,12 @@
 // own while the program starts and Qt connects: the font configuration (read by fontconfig
 // from some hundred files and caches; Qt's own FcInit later finds it done) and the libraries
 // of Qt's X11 platform plugin (which Qt would otherwise map and relocate while the program
-// waits).
+// waits). Once Qt runs, the font list and the session bus are readied on threads while the
+// first frame builds its controls.
+#include <QDBusConnection>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <cstdlib>
@@ -30,26 +34,40 @@ void PrepareWindowSystem(bool x11) {
     FcInit();
 }
 
-std::thread fontFiller;
+std::thread fontFiller, busOpener;
 bool fontsStarted = false;
+
+// Qt's accessibility support on X11 connects to the session bus when the first control
+// changes its state, and waits for it: the connection (shared, the one Qt then uses) is made
+// ahead. Only where Qt would make it: on X11 with a session bus named.
+bool SessionBusAhead() {
+    const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    return bus && *bus && QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 }  // namespace
 
 namespace pm {
 
-// Qt lists all fonts from fontconfig (some hundred) the first time any is asked for.
+// Qt lists all fonts from fontconfig (some hundred) the first time any is asked for, and the
+// first text measured matches the interface font and reads its file.
 void StartFontDatabase() {
     if (fontsStarted) return;
     fontsStarted = true;
     try {
-        fontFiller = std::thread([] { QFontDatabase::families(); });
+        fontFiller = std::thread([] {
+            QFontDatabase::families();
+            QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("File"));
+        });
+        if (SessionBusAhead()) busOpener = std::thread([] { QDBusConnection::sessionBus(); });
     } catch (const std::system_error&) {
-        // No thread: the first font asked for fills it.
+        // No thread: the first font asked for fills it, the first state change connects.
     }
 }
 
 void FinishFontDatabase() {
     if (fontFiller.joinable()) fontFiller.join();
+    if (busOpener.joinable()) busOpener.join();
 }
 
 }  // namespace pm

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/cp/cp.h"
+#include "platform/pm/pmcore.h"
 #include "support.h"
 
 using namespace pmtest;
@@ -272,6 +273,34 @@ TEST(Gpi, BitmapResourcesLoadAndBrokenOnesFail) {
     EXPECT_EQ(GpiLoadBitmap(0, hmod, 2, 0, 0), 0u);
     EXPECT_EQ(GpiLoadBitmap(0, hmod, 3, 0, 0), 0u);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(Hab())), PMERR_RESOURCE_NOT_FOUND);
+}
+
+// A Windows bitmap file of 2 x 1 pels at 32 bits: blue then red, with the given fourth bytes.
+std::vector<BYTE> Bitmap32(BYTE a0, BYTE a1) {
+    std::vector<BYTE> f = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0};
+    f.resize(54, 0);
+    for (BYTE b : {BYTE{0xFF}, BYTE{0}, BYTE{0}, a0, BYTE{0}, BYTE{0}, BYTE{0xFF}, a1}) f.push_back(b);
+    return f;
+}
+
+TEST(Gpi, ThirtyTwoBitBitmapsCarryAlphaUnlessTheirFourthBytesAreAllZero) {
+    struct Case {
+        BYTE a0, a1;
+        QImage::Format format;
+        QRgb first, second;
+    } const cases[] = {
+        {0, 0, QImage::Format_RGB32, qRgb(0, 0, 255), qRgb(255, 0, 0)},              // padding only: opaque
+        {0xFF, 0x80, QImage::Format_ARGB32, qRgba(0, 0, 255, 255), qRgba(255, 0, 0, 0x80)},
+        {0, 0xFF, QImage::Format_ARGB32, qRgba(0, 0, 255, 0), qRgba(255, 0, 0, 255)},   // one clear pel
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> file = Bitmap32(c.a0, c.a1);
+        QImage image;
+        ASSERT_TRUE(pm::DecodeBitmapFile(file.data(), static_cast<ULONG>(file.size()), &image));
+        EXPECT_EQ(image.format(), c.format) << int(c.a0) << " " << int(c.a1);
+        EXPECT_EQ(image.pixel(0, 0), c.first) << int(c.a0) << " " << int(c.a1);
+        EXPECT_EQ(image.pixel(1, 0), c.second) << int(c.a0) << " " << int(c.a1);
+    }
 }
 
 TEST(Gpi, TheDisplayIsATrueColourDeviceWithoutPaletteManagement) {
