@@ -126,6 +126,11 @@ void DocSearch(HWND hwnd, PWINDATA pw) {
 }
 
 void DocOpenFile(HWND hwnd, PWINDATA pw, PCSZ pszName) {
+    if (pw->fsStatus & ST_LOADMASK) {
+        // A paste at start is still reading the clipboard: the file replaces it when it ends.
+        CopyPath(pw->szOpenAfterLoad, pszName);
+        return;
+    }
     CHAR szFull[CCHMAXPATH];
     if (DosQueryPathInfo(pszName, FIL_QUERYFULLNAME, szFull, sizeof szFull) != NO_ERROR) {
         SETINFOMESSAGE(hwnd, "Lumivane", "Invalid file name or file not found.");
@@ -164,6 +169,12 @@ void DocLoadDone(HWND hwnd, PWINDATA pw, PREQUEST preq) {
         WinSendMsg(hwnd, UM_STATUS, nullptr, nullptr);
     }
     FreeRequest(preq);
+    if (pw->szOpenAfterLoad[0] != '\0') {
+        CHAR szName[CCHMAXPATH];
+        CopyPath(szName, pw->szOpenAfterLoad);
+        pw->szOpenAfterLoad[0] = '\0';
+        DocOpenFile(hwnd, pw, szName);
+    }
 }
 
 void DocClose(HWND hwnd, PWINDATA pw) {

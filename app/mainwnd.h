@@ -106,6 +106,7 @@ struct WINDATA {
     LONG idFormat;                // 0 for pictures from File new or the clipboard
     FILEPARMS fp;
     CHAR szFile[CCHMAXPATH];      // full path; last component "*" when no file belongs to it
+    CHAR szOpenAfterLoad[CCHMAXPATH];   // a file to open once the load under way ends, or ""
     LONG cxNew, cyNew, lNewColor;
     PRINTJOB pj;                  // print options
     ATOM atomClipboard;           // "LUMIVANE_BITMAP"

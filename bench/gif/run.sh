@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # GIF benchmarks on the 4000 x 3000, 256-colour test pictures: reading plain and interlaced
-# files and writing GIF87a in memory (median of 5), then the whole-process comparison of
-# lumivane-convert with giflib, netpbm and ImageMagick side by side (bench/formats/run.sh).
+# files with all threads (/0) and on one thread (/1), and writing GIF87a in memory (median of 5),
+# then the whole-process comparison of lumivane-convert with giflib, netpbm and ImageMagick side
+# by side (bench/formats/run.sh).
 #
 # usage: bench/gif/run.sh [BUILD_DIR]   (default: build; pictures in BUILD_DIR/bench-pictures)
 set -euo pipefail

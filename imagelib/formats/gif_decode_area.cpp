@@ -123,5 +123,7 @@ LONG DecodeGIFStreamInArea(const BYTE* pbBlocks, const BYTE* pbEnd, ULONG cbMinC
 }
 
 bool DecodesInSegments(const GIFTARGET* ptarget, const BYTE* pbBlocks, const BYTE* pbEnd) {
-    return PassRangesFor((size_t)ptarget->cx * ptarget->cy + (size_t)(pbEnd - pbBlocks)) > 1;
+    // The codes take at most 12 bits a pixel; the file may hold more images after them.
+    const size_t cbArea = (size_t)ptarget->cx * ptarget->cy;
+    return PassRangesFor(cbArea + std::min((size_t)(pbEnd - pbBlocks), cbArea + cbArea / 2)) > 1;
 }

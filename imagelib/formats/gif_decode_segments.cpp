@@ -96,8 +96,12 @@ SPAN SpanOf(const CODES& codes, ULONG cCodes) {
 // Codes an encoder that clears when the dictionary is full sends between two clear codes.
 ULONG CodesToFull(const CODES& codes) { return GIF_MAX_CODES - codes.ulClear - 1; }
 
-// Segments whose codes read one by one before the search gives up on guessing.
-const ULONG cMaxCountedInSearch = 8;
+// Segments whose codes the search reads one by one, at most, before it gives up on guessing:
+// this many, and one more for each so many segments guessed right.
+const ULONG cCountedInSearch = 8;
+const ULONG cGuessedPerCounted = 8;
+// Shorter segments are not guessed after: they would cost more to list than they save.
+const ULONG cMinGuessedCodes = 256;
 
 // The segments that end in a clear code, found from the stream's start; *piBitRest receives where
 // the rest of the stream begins. Segments counted here already have their count.
@@ -111,20 +115,18 @@ std::vector<SEGMENT> FindSegments(const CODES& codes, const CODEDATA& data, uint
     for (;;) {
         SubBlockReader guess(data, iBit + span.cBits);   // where the guess puts the clear code
         if (guess.Fill(span.cBitsAfter) && guess.Take(span.cBitsAfter) == codes.ulClear) {
-            if (span.cCodes != 0) segments.push_back({iBit, span.cCodes, false, {}, 0});
+            segments.push_back({iBit, span.cCodes, false, {}, 0});
             iBit += span.cBits + span.cBitsAfter;
             continue;
         }
-        if (cCounted++ == cMaxCountedInSearch) break;
+        if (cCounted++ >= cCountedInSearch + segments.size() / cGuessedPerCounted) break;
         SubBlockReader in(data, iBit);
         const COUNT count = CountCodes(codes, ausLength, in, 2 * GIF_MAX_CODES);
         if (count.iEnd != END_CLEAR) break;
         // The encoder clears after this many codes: the next segments are guessed alike.
         const SPAN counted = SpanOf(codes, count.cCodes);
-        if (count.cCodes != 0) {
-            segments.push_back({iBit, count.cCodes, true, {count.cCodes, count.cPixels, END_COUNT}, 0});
-            span = counted;
-        }
+        if (count.cCodes != 0) segments.push_back({iBit, count.cCodes, true, {count.cCodes, count.cPixels, END_COUNT}, 0});
+        if (count.cCodes >= cMinGuessedCodes) span = counted;
         iBit += counted.cBits + counted.cBitsAfter;
     }
     *piBitRest = iBit;

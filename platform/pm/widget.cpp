@@ -1,6 +1,6 @@
 // The Qt widget of registered-class windows and frames: Qt's events become the window's
 // messages (WM_PAINT, WM_SIZE, mouse messages, WM_CHAR, WM_SETFOCUS, WM_ACTIVATE, closing),
-// and one application-wide filter handles accelerators, F1 and the dialog keys.
+// and one application-wide filter handles accelerators, F1, the dialog keys and held keys.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -94,6 +94,24 @@ TEST_F(ProgramTest, PasteAtStartTakesAnotherProgramsPicture) {
     ExpectClosesCleanly();
 }
 
+// The clipboard is read first and the file then opened in its place, in whichever form the
+// flag comes.
+TEST_F(ProgramTest, PasteFlagAndAFileShowTheFile) {
+    std::string png = program.Folder() + "/offered.png";
+    ASSERT_EQ(std::system(("timeout 20 convert " + kHopper + " -flop " + png).c_str()), 0);
+    ClipboardOffer offer(png, "image/png");
+    ASSERT_TRUE(offer.Offered());
+    Picture expected;
+    ASSERT_TRUE(ReadPicture(kHopper, &expected));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-P", kHopper},
+                                                 std::vector<std::string>{kHopper, "/p"}}) {
+        ASSERT_TRUE(program.Start(args));
+        EXPECT_TRUE(program.WaitForTitle("Lumivane - hopper_rle8.bmp")) << args[0];
+        EXPECT_TRUE(program.WaitUntilShowing(expected)) << args[0];
+        ExpectClosesCleanly();
+    }
+}
+
 TEST_F(ProgramTest, CtrlCCopiesForOtherProgramsAndCtrlVPastesBack) {
     Picture expected;
     ASSERT_TRUE(ReadPicture(kHopper, &expected));

@@ -106,4 +106,35 @@ TEST(GifDecodeInSegments, ThreadsGiveWhatOneThreadAndTheRowByRowWayGive) {
     }
 }
 
+// Streams with a byte or two changed or cut short at random places: a clear code or the end code
+// may go, a bad code may come, a guess may hit a clear code that is not one. Each way must meet
+// what the row-by-row way meets.
+TEST(GifDecodeInSegments, DamagedStreamsGiveWhatTheRowByRowWayGives) {
+    const ULONG cx = 600, cy = 400;
+    const Bytes data = PackCodes(SegmentedCodes(Repeated(20, kFull), 256), kM);
+    uint32_t seed = 99;
+    auto Random = [&](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (size_t)(seed >> 4) % n;
+    };
+    int cFailed = 0;
+    for (int iTrial = 0; iTrial < 60; ++iTrial) {
+        Bytes damaged = data;
+        for (int i = 0; i < 1 + iTrial % 2; ++i) damaged[Random(damaged.size())] ^= (BYTE)(1 + Random(255));
+        if (iTrial % 3 == 2) damaged.resize(Random(damaged.size()));
+        const Bytes blocks = SubBlocks(damaged, 254);
+        const Decoded rows = Decode(blocks, kM, 256, cx, cy, false, Way::Rows);
+        cFailed += rows.rc != 0;
+        for (Way way : {Way::Area, Way::Segments}) {
+            const Decoded whole = Decode(blocks, kM, 256, cx, cy, false, way);
+            EXPECT_EQ(whole.rc, rows.rc) << "trial " << iTrial << ", way " << (int)way;
+            if (rows.rc == 0) {
+                EXPECT_TRUE(whole.area == rows.area) << "trial " << iTrial << ", way " << (int)way;
+            }
+        }
+    }
+    EXPECT_GT(cFailed, 0);    // the damage reaches both results
+    EXPECT_LT(cFailed, 60);
+}
+
 }  // namespace
