@@ -91,6 +91,10 @@ void DeleteDisplayBitmap(PWINDATA pw) {
     pw->hbmDisplay = 0;
 }
 
+void PrepareLogo(PWINDATA pw) {
+    if (pw->fLogo && pw->hbmDisplay == 0 && pw->cxClient > 0 && pw->cyClient > 0) BuildLogo(pw);
+}
+
 void PlacePicture(PWINDATA pw) {
     RECTL& r = pw->rclPicture;
     r.xLeft = std::max<LONG>(0, (pw->cxClient - pw->cxScaled) / 2);
@@ -171,7 +175,6 @@ MRESULT ViewSize(HWND hwnd, PWINDATA pw, MPARAM mp1, MPARAM mp2) {
     if (cxOld != 0 || cyOld != 0) pw->fLogo = FALSE;   // the logo lasts until the first real resize
     pw->cxClient = cx;
     pw->cyClient = cy;
-    if (pw->fLogo) BuildLogo(pw);
-    else if (PictureOpen(pw)) ResizePicture(hwnd, pw, cxOld, cyOld);
+    if (!pw->fLogo && PictureOpen(pw)) ResizePicture(hwnd, pw, cxOld, cyOld);
     return 0;
 }

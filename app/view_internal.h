@@ -16,6 +16,9 @@ inline LONG ZoomedPixels(LONG lPixels, LONG lZoom) { return std::max<LONG>(1, lP
 void PlacePicture(PWINDATA pw);
 // Deselects and deletes the display bitmap, if any.
 void DeleteDisplayBitmap(PWINDATA pw);
+// Makes the start-up logo for the client's size when it is still to be shown and not made:
+// at the first paint, so that a picture opened at start (which ends the logo) costs none.
+void PrepareLogo(PWINDATA pw);
 // The scroll bars for the current offsets, client and scaled sizes; the vertical bar counts
 // from the top of the picture while yScroll counts from its bottom.
 void SetHorzScrollBar(PWINDATA pw);

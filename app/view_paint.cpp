@@ -55,6 +55,7 @@ void Install(HWND hwnd, PWINDATA pw, PREQUEST preq) {
 }  // namespace
 
 MRESULT ViewPaint(HWND hwnd, PWINDATA pw) {
+    PrepareLogo(pw);
     RECTL rclUpdate;
     HPS hps = WinBeginPaint(hwnd, pw->hpsWindow, &rclUpdate);
     HRGN hrgnUpdate = GpiCreateRegion(hps, 1, &rclUpdate);

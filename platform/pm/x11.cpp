@@ -37,12 +37,23 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// The check's atom, asked for once per connection (an atom stays while the server runs).
+xcb_atom_t CheckAtom(xcb_connection_t* c) {
+    static xcb_connection_t* asked = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (asked != c || atom == XCB_ATOM_NONE) {
+        atom = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+        asked = c;
+    }
+    return atom;
+}
+
 // The EWMH check: the root names a window that names itself.
 bool ManagerOnX11() {
     xcb_connection_t* c = Connection();
     if (c == nullptr) return false;
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    xcb_atom_t check = CheckAtom(c);
     if (check == XCB_ATOM_NONE) return false;
     xcb_window_t child = WindowProperty(c, root, check);
     return child != XCB_WINDOW_NONE && WindowProperty(c, child, check) == child;
