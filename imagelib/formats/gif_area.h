@@ -1,6 +1,6 @@
 // Decoding a GIF code stream into the picture's area in stream order, shared by the serial way
 // (gif_decode_area.cpp) and the way that decodes the stream's segments on several threads
-// (gif_decode_segments.cpp): the codes of the data sub-blocks, the dictionary and the loop.
+// (gif_decode_segments.cpp): the decoder's state, its dictionary and its loop.
 //
 // Every string of the dictionary is a stretch of the pixels already written (the previous string
 // followed by the first pixel of the next one), so an entry keeps only where its string starts
