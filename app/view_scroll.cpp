@@ -7,13 +7,24 @@ namespace {
 
 constexpr LONG kLineDevicePixels = 8;
 
+// Scroll bars count in 16 bits. A picture longer than that is scrolled in units of several
+// pels; up to 32767 pels a unit is one pel.
+LONG PelsPerUnit(LONG lTotal) { return lTotal / 32768 + 1; }
+
+// A bar position in pels; the last position is the end itself, whatever the rounding.
+LONG PelsOfPosition(SHORT sPos, LONG lTotal, LONG lPage) {
+    const LONG lEnd = std::max<LONG>(0, lTotal - lPage), k = PelsPerUnit(lTotal);
+    return sPos >= lEnd / k ? lEnd : std::max<LONG>(0, sPos) * k;
+}
+
 // When visible < total: thumb size, position and range 0 to total - visible, enabled;
 // otherwise disabled. The enabled state is changed only when it differs.
 void SetScrollBar(HWND hwndBar, LONG lPosition, LONG lVisible, LONG lTotal) {
     const BOOL fEnable = lVisible < lTotal;
     if (fEnable) {
-        WinSendMsg(hwndBar, SBM_SETTHUMBSIZE, MPFROM2SHORT(lVisible, lTotal), 0);
-        WinSendMsg(hwndBar, SBM_SETSCROLLBAR, MPFROMSHORT(lPosition), MPFROM2SHORT(0, lTotal - lVisible));
+        const LONG k = PelsPerUnit(lTotal);
+        WinSendMsg(hwndBar, SBM_SETTHUMBSIZE, MPFROM2SHORT(lVisible / k, lTotal / k), 0);
+        WinSendMsg(hwndBar, SBM_SETSCROLLBAR, MPFROMSHORT(lPosition / k), MPFROM2SHORT(0, (lTotal - lVisible) / k));
     }
     if (WinIsWindowEnabled(hwndBar) != fEnable) WinEnableWindow(hwndBar, fEnable);
 }
@@ -25,7 +36,10 @@ LONG Offset(bool fHorz, USHORT usCmd, SHORT sPos, LONG lOld, LONG lPage, LONG lT
     case SB_LINEDOWN: return fHorz ? lOld + lLine : lOld - lLine;             // SB_LINERIGHT
     case SB_PAGEUP: return fHorz ? lOld - lPage : lOld + lPage;               // SB_PAGELEFT
     case SB_PAGEDOWN: return fHorz ? lOld + lPage : lOld - lPage;             // SB_PAGERIGHT
-    case SB_SLIDERPOSITION: return fHorz ? sPos : lTotal - lPage - sPos;
+    case SB_SLIDERPOSITION: {
+        const LONG lPels = PelsOfPosition(sPos, lTotal, lPage);
+        return fHorz ? lPels : lTotal - lPage - lPels;
+    }
     default: return lOld;   // slider tracking, end of scroll
     }
 }
@@ -51,11 +65,12 @@ MRESULT ViewScroll(HWND hwnd, PWINDATA pw, ULONG msg, MPARAM, MPARAM mp2) {
     lNew = std::max<LONG>(0, std::min(lNew, lTotal - lPage));
     if (lNew == lOld) return 0;
     lOffset = lNew;
+    const LONG k = PelsPerUnit(lTotal);
     if (fHorz) {
-        WinSendMsg(pw->hwndHorzScroll, SBM_SETPOS, MPFROMSHORT(lNew), 0);
+        WinSendMsg(pw->hwndHorzScroll, SBM_SETPOS, MPFROMSHORT(lNew / k), 0);
         WinScrollWindow(hwnd, lOld - lNew, 0, &pw->rclPicture, &pw->rclPicture, 0, nullptr, SW_INVALIDATERGN);
     } else {
-        WinSendMsg(pw->hwndVertScroll, SBM_SETPOS, MPFROMSHORT(lTotal - lPage - lNew), 0);
+        WinSendMsg(pw->hwndVertScroll, SBM_SETPOS, MPFROMSHORT((lTotal - lPage - lNew) / k), 0);
         WinScrollWindow(hwnd, 0, lOld - lNew, &pw->rclPicture, &pw->rclPicture, 0, nullptr, SW_INVALIDATERGN);
     }
     return 0;
@@ -76,7 +91,10 @@ BOOL ViewKey(HWND hwnd, PWINDATA pw, MPARAM mp1, MPARAM mp2) {
     case VK_PAGEUP: msg = fSideways ? WM_HSCROLL : WM_VSCROLL; usCmd = SB_PAGEUP; break;
     case VK_PAGEDOWN: msg = fSideways ? WM_HSCROLL : WM_VSCROLL; usCmd = SB_PAGEDOWN; break;
     case VK_HOME: usCmd = SB_SLIDERPOSITION; sPos = 0; break;
-    case VK_END: usCmd = SB_SLIDERPOSITION; sPos = (SHORT)std::max<LONG>(0, pw->cyScaled - pw->cyClient); break;
+    case VK_END:
+        usCmd = SB_SLIDERPOSITION;
+        sPos = (SHORT)(std::max<LONG>(0, pw->cyScaled - pw->cyClient) / PelsPerUnit(pw->cyScaled));
+        break;
     default: return FALSE;
     }
     ViewScroll(hwnd, pw, msg, MPFROMSHORT(msg == WM_VSCROLL ? FID_VERTSCROLL : FID_HORZSCROLL), MPFROM2SHORT(sPos, usCmd));

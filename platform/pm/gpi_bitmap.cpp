@@ -15,11 +15,13 @@
 namespace pm {
 
 namespace {
-constexpr LONG kMaxSide = 32767;
+// The picture library's own limit: any picture it makes can become a bitmap. Sides are not
+// limited further; the bitmaps live in client memory, and only rectangles of window size ever
+// reach the X server.
 constexpr size_t kMaxPixels = size_t{1} << 28;
 
 bool ValidSize(LONG cx, LONG cy) {
-    return cx > 0 && cy > 0 && cx <= kMaxSide && cy <= kMaxSide && static_cast<size_t>(cx) * static_cast<size_t>(cy) <= kMaxPixels;
+    return cx > 0 && cy > 0 && static_cast<size_t>(cx) * static_cast<size_t>(cy) <= kMaxPixels;
 }
 
 size_t RowBytes(LONG cx, ULONG bits) { return ((static_cast<size_t>(cx) * bits + 31) / 32) * 4; }

@@ -48,6 +48,31 @@ TEST_F(ViewX11, OwnSizeAndScrolling) {
     }
 }
 
+// Longer than the scroll bars' 16 bits one way: shown, and scrolled to either end and between.
+TEST_F(ViewX11, PicturesLongerThanTheScrollBarsCountScrollToTheirEnds) {
+    struct Case {
+        ULONG cx, cy;
+        const char* toEnd;   // xdotool arguments that reach the far end
+        bool fTall;
+    } cases[] = {{64, 40000, "key End", true}, {40000, 48, "key --repeat 90 --delay 15 ctrl+Next", false}};
+    for (const Case& c : cases) {
+        Started started;
+        ASSERT_TRUE(StartOn(c.cx, c.cy, &started)) << c.cx << " x " << c.cy << " is not shown";
+        const Picture& pic = started.pic;
+        const Rect rc = started.client;   // the picture's part in the client
+        auto shows = [&](int x, int y) {
+            return WaitUntil(started.win, [&](const Image& img) { return Shows(img, rc, pic, x, y); });
+        };
+        const int xEnd = c.fTall ? 0 : pic.w - rc.w, yEnd = c.fTall ? pic.h - rc.h : 0;
+        Xdo(c.toEnd);
+        EXPECT_TRUE(shows(xEnd, yEnd)) << c.cx << " x " << c.cy << ": the far end";
+        Xdo(c.fTall ? "key Up" : "key Left");
+        EXPECT_TRUE(shows(c.fTall ? 0 : xEnd - 8, c.fTall ? yEnd - 8 : 0)) << c.cx << " x " << c.cy << ": a line back";
+        Xdo(c.fTall ? "key Home" : "key --repeat 90 --delay 15 ctrl+Prior");
+        EXPECT_TRUE(shows(0, 0)) << c.cx << " x " << c.cy << ": the start";
+    }
+}
+
 // ---- Scale to window ------------------------------------------------------------------------
 
 TEST_F(ViewX11, ScaleToWindowAtThreeSizes) {

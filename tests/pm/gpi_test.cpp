@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/cp/cp.h"
 #include "platform/pm/pmcore.h"
@@ -137,6 +138,37 @@ TEST(Gpi, LargeBitmapsKeepTheirBitsRowByRow) {
             }
         }
         GpiSetBitmap(mem.ps, mem.hbm);
+        EXPECT_TRUE(GpiDeleteBitmap(hbm));
+    }
+}
+
+// Pictures may be far longer than 32767 pels one way (GIF and BMP allow 65535): their bitmaps
+// are made and their far ends blitted like any other's.
+TEST(Gpi, BitmapsLongerThanSixteenBitCoordinatesAreMadeAndBlitted) {
+    constexpr LONG kLong = 40000;
+    for (bool fWide : {true, false}) {
+        const LONG cx = fWide ? kLong : 1, cy = fWide ? 1 : kLong;
+        const size_t cbRow = (cx + 3) & ~size_t{3};
+        Picture pic;   // its palette: red, green, blue
+        pic.hdr.cx = cx;
+        pic.hdr.cy = cy;
+        std::vector<BYTE> bits(cbRow * cy, 1);   // green, with blue at the far end
+        bits[fWide ? cx - 1 : (cy - 1) * cbRow] = 2;
+        BITMAPINFOHEADER2 device = pic.hdr;
+        device.cBitCount = 24;
+        HBITMAP hbm = GpiCreateBitmap(0, &device, CBM_INIT, bits.data(), pic.Info());
+        ASSERT_NE(hbm, 0u) << (fWide ? "wide" : "tall");
+        MemoryPs src(1, 1), dst(2, 2);
+        GpiSetBitmap(src.ps, hbm);
+        const LONG xEnd = cx - 1, yEnd = cy - 1;
+        POINTL far[3] = {{0, 0}, {1, 1}, {xEnd, yEnd}};
+        POINTL near[3] = {{1, 1}, {2, 2}, {0, 0}};
+        EXPECT_EQ(GpiBitBlt(dst.ps, src.ps, 3, far, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+        EXPECT_EQ(GpiBitBlt(dst.ps, src.ps, 3, near, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+        Pixels p = dst.Read();
+        EXPECT_EQ(p.At(0, 0), B) << (fWide ? "wide" : "tall");
+        EXPECT_EQ(p.At(1, 1), G) << (fWide ? "wide" : "tall");
+        GpiSetBitmap(src.ps, src.hbm);
         EXPECT_TRUE(GpiDeleteBitmap(hbm));
     }
 }
