@@ -1,9 +1,10 @@
-// Start-up work of the window system that needs no connection to it, done on a thread of its
+// Start-up work of the window system that needs no connection to it, done on threads of its
 // own while the program starts and Qt connects: the font configuration (read by fontconfig
-// from some hundred files and caches; Qt's own FcInit later finds it done) and the libraries
-// of Qt's X11 platform plugin (which Qt would otherwise map and relocate while the program
-// waits). Once Qt runs, the font list and the session bus are readied on threads while the
-// first frame builds its controls.
+// from some hundred files and caches; Qt's own FcInit later finds it done) and the plug-ins
+// that Qt loads before the first frame, with their libraries: the X11 platform, the compose
+// input method, the image formats (which Qt would otherwise map and relocate while the
+// program waits). Once Qt runs, the font list and the session bus are readied on threads
+// while the first frame builds its controls.
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -12,6 +13,8 @@
 #include <fontconfig/fontconfig.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -27,11 +30,40 @@ bool X11PlatformAhead() {
     return display && *display;
 }
 
-void PrepareWindowSystem(bool x11) {
-    // Loaded by name, as Qt's plugin finds it; Qt's own load then only counts a reference. The
-    // handle is kept: the library stays for the process's life in any case.
+// Qt's input method on X11 when none is named: its compose plug-in.
+bool ComposeInputAhead() {
+    const char* module = getenv("QT_IM_MODULE");
+    return module == nullptr || *module == '\0' || strcmp(module, "compose") == 0;
+}
+
+// Qt's plug-in folder as installed beside its libraries (<libdir>/qt6/plugins); empty when
+// Qt's core library cannot be found.
+std::string PluginFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&qVersion), &info) == 0 || info.dli_fname == nullptr) return std::string();
+    std::string lib = info.dli_fname;
+    size_t slash = lib.rfind('/');
+    return slash == std::string::npos ? std::string() : lib.substr(0, slash) + "/qt6/plugins";
+}
+
+// Plug-ins are loaded as Qt loads them (local symbols); a later load by Qt only counts a
+// reference. The handles are kept: Qt keeps its plug-ins for the process's life in any case.
+void LoadPlugin(const std::string& path) { dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void LoadPluginsIn(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".so") LoadPlugin(entry.path().string());
+}
+
+void LoadPlugins(bool x11) {
+    // The platform's own library is loaded by name, as its plug-in finds it.
     if (x11) dlopen("libQt6XcbQpa.so.6", RTLD_NOW | RTLD_GLOBAL);
-    FcInit();
+    std::string folder = PluginFolder();
+    if (folder.empty()) return;
+    if (x11) LoadPlugin(folder + "/platforms/libqxcb.so");
+    if (x11 && ComposeInputAhead()) LoadPlugin(folder + "/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+    LoadPluginsIn(folder + "/imageformats");   // Qt loads all of them to read the first icon
 }
 
 std::thread fontFiller, busOpener;
@@ -77,7 +109,8 @@ extern "C" void PmPrepareStart(void) {
     if (started) return;
     started = true;
     try {
-        std::thread(PrepareWindowSystem, X11PlatformAhead()).detach();
+        std::thread(LoadPlugins, X11PlatformAhead()).detach();
+        std::thread(FcInit).detach();
     } catch (const std::system_error&) {
         // No thread: Qt does the same work itself when it starts.
     }
