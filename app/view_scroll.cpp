@@ -18,13 +18,16 @@ LONG PelsOfPosition(SHORT sPos, LONG lTotal, LONG lPage) {
 }
 
 // When visible < total: thumb size, position and range 0 to total - visible, enabled;
-// otherwise disabled. The enabled state is changed only when it differs.
+// otherwise disabled, with an empty range so that no thumb of an earlier picture stays drawn.
+// The enabled state is changed only when it differs.
 void SetScrollBar(HWND hwndBar, LONG lPosition, LONG lVisible, LONG lTotal) {
     const BOOL fEnable = lVisible < lTotal;
     if (fEnable) {
         const LONG k = PelsPerUnit(lTotal);
         WinSendMsg(hwndBar, SBM_SETTHUMBSIZE, MPFROM2SHORT(lVisible / k, lTotal / k), 0);
         WinSendMsg(hwndBar, SBM_SETSCROLLBAR, MPFROMSHORT(lPosition / k), MPFROM2SHORT(0, (lTotal - lVisible) / k));
+    } else {
+        WinSendMsg(hwndBar, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, 0));
     }
     if (WinIsWindowEnabled(hwndBar) != fEnable) WinEnableWindow(hwndBar, fEnable);
 }

@@ -488,6 +488,7 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
     QPoint global(pt.x, ScreenHeight() - pt.y);
     if (QGuiApplication::primaryScreen()) global += QGuiApplication::primaryScreen()->geometry().topLeft();
     md->menu->popup(global, at);
+    if (at) md->menu->setActiveAction(at);   // the item under the pointer is also the selected one
     return TRUE;
 }
 

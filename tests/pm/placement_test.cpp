@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include "support.h"
 
@@ -41,11 +42,16 @@ TEST(Placement, PopupMenuSendsInitMenuAndPostsItsCommandsToTheOwner) {
     HWND menu = WinCreateMenu(HWND_OBJECT, &kPopup);
     ASSERT_NE(menu, 0u);
     Log().clear();
-    ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, owner, menu, 100, 100, 25, PU_POSITIONONITEM | PU_MOUSEBUTTON2DOWN | PU_MOUSEBUTTON2));
+    // Positioned on its third item: that item lies under the point and is the selected one.
+    ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, owner, menu, 100, 100, 27, PU_POSITIONONITEM | PU_MOUSEBUTTON2DOWN | PU_MOUSEBUTTON2));
     QMenu* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(LogOf(WM_INITMENU).size(), 1u);
     ASSERT_EQ(shown->actions().size(), 3);
+    EXPECT_EQ(shown->activeAction(), shown->actions()[2]);
+    const QPoint at = shown->mapFromGlobal(QPoint(100, QGuiApplication::primaryScreen()->geometry().height() - 100));
+    EXPECT_TRUE(shown->actionGeometry(shown->actions()[2]).adjusted(0, -1, 0, 1).contains(at))
+        << "item at " << shown->actionGeometry(shown->actions()[2]).y() << ", point at " << at.y();
     shown->actions()[2]->trigger();
     shown->close();
     ASSERT_TRUE(PumpUntil([] { return !LogOf(WM_COMMAND).empty(); }));
