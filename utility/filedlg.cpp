@@ -230,6 +230,15 @@ bool IsExistingFile(PCSZ pszPath) {
     return DosQueryPathInfo(pszPath, FIL_STANDARD, &fs, sizeof fs) == NO_ERROR && !(fs.attrFile & FILE_DIRECTORY);
 }
 
+// A name the folder holds as a file, without a folder separator: the host allows characters
+// in names that typed names may not hold (such as "shot 12:30.gif"), and the file list offers
+// them.
+bool NamesListedFile(const TYPED& typed) {
+    CHAR szPath[CCHMAXPATH];
+    return std::strpbrk(typed.szName, "/\\") == nullptr && ComposePath(szPath, &typed, typed.szName) &&
+           IsExistingFile(szPath);
+}
+
 // Open or Save: a mask relists the files, a file name closes the dialog.
 void Accept(HWND hwnd, FILEDLGINST* pi) {
     TYPED typed;
@@ -238,7 +247,7 @@ void Accept(HWND hwnd, FILEDLGINST* pi) {
         Refuse(hwnd, pi, "No file name/mask specified.");
         return;
     }
-    if (HasIllegalCharacter(typed.szName)) {
+    if (HasIllegalCharacter(typed.szName) && !NamesListedFile(typed)) {
         Refuse(hwnd, pi, "Illegal character(s) in file name/mask.");
         return;
     }

@@ -140,6 +140,21 @@ TEST_F(FileDialog, RefusedNamesKeepTheDialogAndTheRecord) {
     }
 }
 
+// The rule on characters keeps typed names out, not the files the folder holds: a listed file
+// whose host name has such a character opens (a name with a separator never does).
+TEST_F(FileDialog, AListedFileWithACharacterTypedNamesMayNotHoldOpens) {
+    drive.File("pics/shot 12:30.gif");
+    drive.File("pics/a|b.bmp");
+    for (const char* psz : {"shot 12:30.gif", "a|b.bmp"}) {
+        LoadedDialog dlg(FileDlgProc, DLG_FILEOPEN, &fp);
+        ASSERT_TRUE(PumpUntil([&] { return ListingDone(dlg); }));
+        WinSetWindowText(dlg.Item(IDC_FILE_NAME), psz);
+        dlg.Command(DID_OK);
+        EXPECT_TRUE(Dismissed(dlg)) << psz;
+        EXPECT_EQ(std::string(fp.szFileName), std::string("S:\\pics\\") + psz);
+    }
+}
+
 TEST_F(FileDialog, SavingTakesANewName) {
     fp.fMustExist = FALSE;
     LoadedDialog dlg(FileDlgProc, DLG_FILESAVE, &fp);
