@@ -81,8 +81,10 @@ private:
 };
 }  // namespace
 
+// A maximised, minimised or full-screen frame has its place already: it is not moved or sized.
 void MoveOrSizeWithKeys(Window* frame, bool size) {
     if (frame->widget == nullptr || !frame->widget->isVisible() || (size && frame->fixedSize)) return;
+    if (frame->widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     if (frame->widget->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;   // one at a time
     new KeyMoveSize(frame, size);
 }
