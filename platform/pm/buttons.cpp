@@ -116,7 +116,7 @@ void StateClicked(HWND hwnd, USHORT before) {
 }
 
 QString StaticText(const std::string& text) {
-    QString s = QString::fromLatin1(text.c_str());
+    QString s = QtString(text);
     s.remove('~');
     return s;
 }

@@ -73,7 +73,7 @@ MRESULT ControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             w->text = wp->pszText ? wp->pszText : "";
             if (c) c->SetText(w, w->text);
             if (w->cls->kind == Kind::TitleBar && w->parent && w->parent->widget)
-                w->parent->widget->setWindowTitle(QString::fromLatin1(w->text.c_str()));
+                w->parent->widget->setWindowTitle(QtString(w->text));
         }
         return MRFROMLONG(TRUE);
     }

@@ -1,4 +1,4 @@
-// Entry fields: a one-line edit with a text limit (32 characters unless set), selection,
+// Entry fields: a one-line edit with a text limit (32 bytes unless set), selection,
 // read-only state, clipboard commands and the EN_ notifications.
 #include <QLineEdit>
 
@@ -12,15 +12,15 @@ constexpr int kDefaultTextLimit = 32;
 struct EntryCtl : Control {
     QLineEdit* edit = nullptr;
     bool changed = false;
-    void SetText(Window*, const std::string& text) override { edit->setText(QString::fromLatin1(text.c_str())); }
-    std::string Text(Window*) override { return PlainText(edit->text()); }
+    void SetText(Window*, const std::string& text) override { edit->setText(QtString(text)); }
+    std::string Text(Window*) override { return HostString(edit->text()); }
     MRESULT Message(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handled) override;
 };
 
 MRESULT EntryCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM, bool* handled) {
     *handled = true;
     switch (msg) {
-    case EM_SETTEXTLIMIT: edit->setMaxLength(std::max(0, static_cast<int>(SHORT1FROMMP(mp1)))); return MRFROMLONG(TRUE);
+    case EM_SETTEXTLIMIT: SetByteLimit(edit, SHORT1FROMMP(mp1)); return MRFROMLONG(TRUE);
     case EM_QUERYCHANGED: {
         bool was = changed;
         changed = false;
@@ -68,8 +68,8 @@ QWidget* CreateEntryField(Window* w, QWidget* parent) {
     w->ctl = c;
     auto* edit = new QLineEdit(parent);
     c->edit = edit;
-    edit->setMaxLength(kDefaultTextLimit);
-    edit->setText(QString::fromLatin1(w->text.c_str()));
+    SetByteLimit(edit, kDefaultTextLimit);
+    edit->setText(QtString(w->text));
     edit->setAlignment(EntryAlignment(w->style));
     edit->setReadOnly((w->style & ES_READONLY) != 0);
     edit->setFrame((w->style & ES_MARGIN) != 0);

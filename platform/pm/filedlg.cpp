@@ -38,7 +38,7 @@ void Configure(QFileDialog* d, const FILEDLG* pfd, const QString& name) {
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(save ? QFileDialog::AnyFile
                         : (pfd->fl & FDS_MULTIPLESEL) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (pfd->pszTitle) d->setWindowTitle(QString::fromLatin1(pfd->pszTitle));
+    if (pfd->pszTitle) d->setWindowTitle(QtString(pfd->pszTitle));
     if (pfd->pszOKButton) d->setLabelText(QFileDialog::Accept, QtText(pfd->pszOKButton));
     if (HasWildcard(name)) {
         d->setNameFilters({name, QStringLiteral("*")});   // matched regardless of case

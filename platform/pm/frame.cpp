@@ -134,7 +134,7 @@ MRESULT FrameCreate(Window* w, MPARAM mp1) {
     if (w->widget && w->widget->isWindow()) {
         w->isDialog = creatingDialog;
         w->widget->setWindowFlags(QtFlagsFor(fd->flCreate, w->isDialog));
-        w->widget->setWindowTitle(QString::fromLatin1(w->text.c_str()));
+        w->widget->setWindowTitle(QtString(w->text));
     }
     CreateFrameControls(w, fcd);
     return nullptr;
@@ -181,7 +181,7 @@ MRESULT FrameSysCommand(Window* w, USHORT cmd) {
 void SetFrameText(Window* w, PWNDPARAMS wp) {
     if (!(wp->fsStatus & WPM_TEXT)) return;
     w->text = wp->pszText ? wp->pszText : "";
-    if (w->widget && w->widget->isWindow()) w->widget->setWindowTitle(QString::fromLatin1(w->text.c_str()));
+    if (w->widget && w->widget->isWindow()) w->widget->setWindowTitle(QtString(w->text));
     if (Window* title = Control(w, FID_TITLEBAR)) title->text = w->text;
 }
 

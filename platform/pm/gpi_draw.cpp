@@ -164,7 +164,7 @@ LONG GpiMarker(HPS hps, const POINTL* pptl) {
 LONG GpiCharStringAt(HPS hps, const POINTL* pptl, LONG lCount, PCSZ pch) {
     PresSpace* ps = PsOf(hps);
     if (ps == nullptr || pptl == nullptr || lCount < 0 || (lCount && pch == nullptr)) return GPI_ERROR;
-    QString text = QString::fromLatin1(pch, lCount);
+    QString text = QtString(std::string_view(pch, static_cast<size_t>(lCount)));
     if (Target t = BeginDraw(ps)) {
         t.p->save();
         POINTL d = ToDevice(ps, *pptl);
@@ -186,9 +186,9 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfm) {
     QFont font = ps->painter ? ps->painter->font() : QApplication::font();
     QFontMetrics fm(font);
     FONTMETRICS m{};
-    QByteArray family = QFontInfo(font).family().toLatin1();
-    strncpy(m.szFamilyname, family.constData(), sizeof m.szFamilyname - 1);
-    strncpy(m.szFacename, family.constData(), sizeof m.szFacename - 1);
+    std::string family = HostString(QFontInfo(font).family());
+    CopyText(family, sizeof m.szFamilyname, m.szFamilyname, nullptr);
+    CopyText(family, sizeof m.szFacename, m.szFacename, nullptr);
     m.lEmHeight = fm.ascent() + fm.descent() - fm.leading();
     m.lXHeight = fm.xHeight();
     m.lMaxAscender = fm.ascent();
@@ -210,7 +210,7 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCSZ pch, LONG lCount2, PPOINTL aptl
     PresSpace* ps = PsOf(hps);
     if (ps == nullptr || lCount1 < 0 || (lCount1 && pch == nullptr) || aptl == nullptr || lCount2 < 1) return FALSE;
     QFontMetrics fm(ps->painter ? ps->painter->font() : QApplication::font());
-    LONG w = fm.horizontalAdvance(QString::fromLatin1(pch, lCount1));
+    LONG w = fm.horizontalAdvance(QtString(std::string_view(pch, static_cast<size_t>(lCount1))));
     const POINTL box[5] = {{0, fm.ascent()}, {0, -fm.descent()}, {w, fm.ascent()}, {w, -fm.descent()}, {w, 0}};
     for (LONG i = 0; i < std::min<LONG>(lCount2, 5); ++i) aptl[i] = box[i];
     return TRUE;
@@ -234,12 +234,13 @@ LONG WinDrawText(HPS hps, LONG cchText, PCSZ pch, PRECTL prcl, LONG clrFore, LON
     PresSpace* ps = PsOf(hps);
     if (ps == nullptr || prcl == nullptr || pch == nullptr) return 0;
     LONG n = cchText < 0 ? static_cast<LONG>(strlen(pch)) : cchText;
-    QString text = QString::fromLatin1(pch, n);
+    std::string_view bytes(pch, static_cast<size_t>(n));
+    QString text = QtString(bytes);
     int flags = ((fl & DT_CENTER) ? Qt::AlignHCenter : (fl & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) |
                 ((fl & DT_VCENTER) ? Qt::AlignVCenter : (fl & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop);
     if (fl & DT_WORDBREAK) flags |= Qt::TextWordWrap;
     if (fl & DT_MNEMONIC) {
-        text = QtText(text.toLatin1().constData());
+        text = QtText(bytes);
         flags |= Qt::TextShowMnemonic;
     }
     Target t = BeginDraw(ps);

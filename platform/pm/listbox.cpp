@@ -17,8 +17,9 @@ namespace pm {
 namespace {
 constexpr int kHandleRole = Qt::UserRole + 1;
 
+// Items sort by their bytes, letters of ASCII regardless of case.
 int CompareNoCase(const QString& a, const QString& b) {
-    return strcasecmp(a.toLatin1().constData(), b.toLatin1().constData());
+    return strcasecmp(HostString(a).c_str(), HostString(b).c_str());
 }
 
 class OwnerDrawDelegate : public QStyledItemDelegate {
@@ -84,8 +85,8 @@ struct ListCtl : Control {
     LONG SortedPosition(const QString& text, bool fAscending) const {
         int n = Count();
         if (fAscending && ascending) {
-            QByteArray key = text.toLatin1();
-            auto after = [&](int i) { return strcasecmp(ItemText(i).toLatin1().constData(), key.constData()) > 0; };
+            std::string key = HostString(text);
+            auto after = [&](int i) { return strcasecmp(HostString(ItemText(i)).c_str(), key.c_str()) > 0; };
             if (n == 0 || !after(n - 1)) return n;   // items that come in order are appended at once
             int lo = 0, hi = n - 1;
             while (lo < hi) {
@@ -109,7 +110,7 @@ struct ListCtl : Control {
     bool Selected(int i) const { return list ? list->item(i)->isSelected() : combo->currentIndex() == i; }
 
     MRESULT InsertItem(MPARAM mp1, MPARAM mp2) {
-        QString text = QString::fromLatin1(static_cast<PCSZ>(mp2) ? static_cast<PCSZ>(mp2) : "");
+        QString text = QtString(static_cast<PCSZ>(mp2));
         LONG at = static_cast<SHORT>(SHORT1FROMMP(mp1));
         LONG pos = at == LIT_SORTASCENDING ? SortedPosition(text, true)
                    : at == LIT_SORTDESCENDING ? SortedPosition(text, false)
@@ -134,8 +135,8 @@ struct ListCtl : Control {
         texts.reserve(n);
         for (int k = 0; k < n; ++k) {
             PCSZ psz = apsz[k] ? apsz[k] : "";
-            if (ascending && k > 0) ascending = strcasecmp(texts.last().toLatin1().constData(), psz) <= 0;
-            texts.append(QString::fromLatin1(psz));
+            if (ascending && k > 0) ascending = strcasecmp(apsz[k - 1] ? apsz[k - 1] : "", psz) <= 0;
+            texts.append(QtString(psz));
         }
         list->insertItems(pos, texts);
         if (ascending && n > 0) ascending = InOrderAt(pos) && InOrderAt(pos + n - 1);
@@ -169,7 +170,7 @@ struct ListCtl : Control {
     MRESULT Search(MPARAM mp1, PCSZ psz) const {
         USHORT fl = SHORT1FROMMP(mp1);
         LONG start = static_cast<SHORT>(SHORT2FROMMP(mp1));
-        QString key = QString::fromLatin1(psz ? psz : "");
+        QString key = QtString(psz);
         Qt::CaseSensitivity cs = (fl & LSS_CASESENSITIVE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
         int n = Count();
         for (int k = 0; k < n; ++k) {
@@ -197,9 +198,9 @@ struct ListCtl : Control {
     }
 
     void SetText(Window*, const std::string& text) override {
-        if (combo && combo->isEditable()) combo->setEditText(QString::fromLatin1(text.c_str()));
+        if (combo && combo->isEditable()) combo->setEditText(QtString(text));
     }
-    std::string Text(Window* w) override { return combo ? PlainText(combo->currentText()) : w->text; }
+    std::string Text(Window* w) override { return combo ? HostString(combo->currentText()) : w->text; }
     MRESULT Message(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handled) override;
 };
 
@@ -224,17 +225,17 @@ MRESULT ListCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handl
         if (!Valid(i)) return MRFROMLONG(FALSE);
         if (list) {
             QListWidgetItem* item = list->item(static_cast<int>(i));
-            item->setText(QString::fromLatin1(static_cast<PCSZ>(mp2)));
+            item->setText(QtString(static_cast<PCSZ>(mp2)));
             list->viewport()->update(list->visualItemRect(item));   // redrawn even when the text stays
         }
-        else combo->setItemText(static_cast<int>(i), QString::fromLatin1(static_cast<PCSZ>(mp2)));
+        else combo->setItemText(static_cast<int>(i), QtString(static_cast<PCSZ>(mp2)));
         if (ascending) ascending = InOrderAt(static_cast<int>(i));
         return MRFROMLONG(TRUE);
     case LM_QUERYITEMTEXTLENGTH:
-        return MRFROMLONG(Valid(i) ? static_cast<LONG>(ItemText(static_cast<int>(i)).size()) : LIT_ERROR);
+        return MRFROMLONG(Valid(i) ? static_cast<LONG>(HostString(ItemText(static_cast<int>(i))).size()) : LIT_ERROR);
     case LM_QUERYITEMTEXT: {
         LONG cch = 0;
-        if (Valid(i)) CopyText(PlainText(ItemText(static_cast<int>(i))), SHORT2FROMMP(mp1), static_cast<char*>(mp2), &cch);
+        if (Valid(i)) CopyText(HostString(ItemText(static_cast<int>(i))), SHORT2FROMMP(mp1), static_cast<char*>(mp2), &cch);
         else if (mp2 && SHORT2FROMMP(mp1)) static_cast<char*>(mp2)[0] = '\0';
         return MRFROMLONG(cch);
     }
@@ -257,7 +258,7 @@ MRESULT ListCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handl
     case CBM_ISLISTSHOWING: return MRFROMLONG(combo && combo->view()->isVisible());
     case CBM_HILITE: return MRFROMLONG(TRUE);
     case EM_SETTEXTLIMIT:
-        if (combo && combo->lineEdit()) combo->lineEdit()->setMaxLength(SHORT1FROMMP(mp1));
+        if (combo && combo->lineEdit()) SetByteLimit(combo->lineEdit(), SHORT1FROMMP(mp1));
         return MRFROMLONG(TRUE);
     default:
         *handled = false;
@@ -355,8 +356,8 @@ QWidget* CreateComboBox(Window* w, QWidget* parent) {
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     HWND h = w->handle;
     if (editable) {
-        combo->setEditText(QString::fromLatin1(w->text.c_str()));
-        combo->lineEdit()->setMaxLength(32);
+        SetByteLimit(combo->lineEdit(), 32);
+        combo->setEditText(QtString(w->text));
         QObject::connect(combo, &QComboBox::editTextChanged, [h] { if (Window* x = FindWindow(h)) NotifyOwner(x, CBN_EFCHANGE); });
         QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, [h] { if (Window* x = FindWindow(h)) NotifyOwner(x, CBN_ENTER); });
     }

@@ -52,8 +52,8 @@ extern "C" ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     Window* owner = hwndOwner ? FindWindow(hwndOwner) : nullptr;
     Window* ownerTop = owner ? TopLevelOf(owner) : nullptr;
     QWidget* parent = (ownerTop && ownerTop->widget && ownerTop->widget->isWindow()) ? ownerTop->widget.data() : nullptr;
-    QMessageBox box(IconOf(flStyle), QString::fromLatin1(pszCaption ? pszCaption : "Error"),
-                    QString::fromLatin1(pszText ? pszText : ""), QMessageBox::NoButton, nullptr);
+    QMessageBox box(IconOf(flStyle), QtString(pszCaption ? pszCaption : "Error"),
+                    QtString(pszText), QMessageBox::NoButton, nullptr);
     if (parent) {
         box.winId();
         if (box.windowHandle() && parent->windowHandle()) box.windowHandle()->setTransientParent(parent->windowHandle());

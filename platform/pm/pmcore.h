@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/pm/pm.h"
+#include "platform/pm/text.h"
 
 class QEventLoop;
 class QPainter;
@@ -157,8 +158,6 @@ std::vector<Window*> SiblingsInOrder(Window* parent);
 void UpdateFromQtGeometry(Window* w, const QRect& g);
 LONG ScreenHeight();
 LONG ScreenWidth();
-QString QtText(PCSZ psz);            // "~" mnemonics become Qt's "&"
-std::string PlainText(const QString& s);
 
 // ---- Frames --------------------------------------------------------------------------------
 MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -256,8 +255,5 @@ private:
     QPoint wheelRest;   // wheel turn not yet worth a whole step
     int fullScreenRetries = 0;
 };
-
-// ---- Utility -------------------------------------------------------------------------------
-void CopyText(const std::string& s, LONG cchMax, char* buf, LONG* pcch);
 
 }  // namespace pm

@@ -161,13 +161,13 @@ MRESULT SliderCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* han
         if (what == SMA_SHAFTPOSITION) return MRFROM2SHORT(s->x(), box->height() - s->y() - s->height());
         return MRFROMLONG(0);
     case SLM_SETSCALETEXT:
-        box->texts[SHORT1FROMMP(mp1)] = QString::fromLatin1(static_cast<PCSZ>(mp2) ? static_cast<PCSZ>(mp2) : "");
+        box->texts[SHORT1FROMMP(mp1)] = QtString(static_cast<PCSZ>(mp2));
         box->update();
         return MRFROMLONG(TRUE);
     case SLM_QUERYSCALETEXT: {
         LONG cch = 0;
         auto it = box->texts.find(what);
-        CopyText(it == box->texts.end() ? "" : PlainText(it->second), unit, static_cast<char*>(mp2), &cch);
+        CopyText(it == box->texts.end() ? "" : HostString(it->second), unit, static_cast<char*>(mp2), &cch);
         return MRFROMLONG(cch);
     }
     case SLM_SETTICKSIZE:
@@ -235,8 +235,8 @@ public:
 
 struct SpinCtl : Control {
     PmSpin* spin = nullptr;
-    void SetText(Window*, const std::string& text) override { spin->setValue(spin->valueFromText(QString::fromLatin1(text.c_str()))); }
-    std::string Text(Window*) override { return PlainText(spin->text()); }
+    void SetText(Window*, const std::string& text) override { spin->setValue(spin->valueFromText(QtString(text))); }
+    std::string Text(Window*) override { return HostString(spin->text()); }
     MRESULT Message(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handled) override;
 };
 
@@ -261,13 +261,13 @@ MRESULT SpinCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handl
         USHORT cch = SHORT1FROMMP(mp2);
         if (mp1 == nullptr) return MRFROMLONG(spin->hasAcceptableInput());
         if (cch == 0) *static_cast<PLONG>(mp1) = spin->value();
-        else CopyText(PlainText(spin->text()), cch, static_cast<char*>(mp1), nullptr);
+        else CopyText(HostString(spin->text()), cch, static_cast<char*>(mp1), nullptr);
         return MRFROMLONG(spin->hasAcceptableInput());
     }
     case SPBM_SETARRAY: {
         auto** items = static_cast<PSZ*>(mp1);
         spin->array.clear();
-        for (ULONG i = 0; items && i < ULONGFROMMP(mp2); ++i) spin->array << QString::fromLatin1(items[i]);
+        for (ULONG i = 0; items && i < ULONGFROMMP(mp2); ++i) spin->array << QtString(items[i]);
         spin->setRange(0, std::max(0, static_cast<int>(spin->array.size()) - 1));
         spin->setValue(0);
         return MRFROMLONG(TRUE);

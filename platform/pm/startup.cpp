@@ -50,10 +50,11 @@ std::string PluginFolder() {
 // reference. The handles are kept: Qt keeps its plug-ins for the process's life in any case.
 void LoadPlugin(const std::string& path) { dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
+// Without exceptions: this runs on a thread of its own, where one would end the program.
 void LoadPluginsIn(const std::string& folder) {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".so") LoadPlugin(entry.path().string());
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".so") LoadPlugin(it->path().string());
 }
 
 void LoadPlugins(bool x11) {

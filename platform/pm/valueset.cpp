@@ -92,7 +92,7 @@ void ValueSetWidget::DrawItem(QPainter& p, int r, int c) {
     else if (it.attr & VIA_RGB) p.fillRect(rc, QColor::fromRgb(static_cast<QRgb>(it.value & 0xFFFFFF)));
     else if (it.attr & VIA_BITMAP) p.drawImage(rc, ImageOfBitmap(static_cast<HBITMAP>(it.value)));
     else if (it.attr & VIA_ICON) IconOfPointer(static_cast<HPOINTER>(it.value)).paint(&p, rc);
-    else if (it.attr & VIA_TEXT) p.drawText(rc, Qt::AlignCenter, QString::fromLatin1(it.text.c_str()));
+    else if (it.attr & VIA_TEXT) p.drawText(rc, Qt::AlignCenter, QtString(it.text));
 }
 
 void ValueSetWidget::paintEvent(QPaintEvent*) {

@@ -195,26 +195,6 @@ std::vector<Window*> SiblingsInOrder(Window* parent) {
     return v;
 }
 
-QString QtText(PCSZ psz) {
-    QString s = QString::fromLatin1(psz ? psz : "");
-    s.replace("&", "&&");
-    s.replace("~", "&");
-    return s;
-}
-
-std::string PlainText(const QString& s) { return s.toLatin1().toStdString(); }
-
-void CopyText(const std::string& s, LONG cchMax, char* buf, LONG* pcch) {
-    if (buf == nullptr || cchMax <= 0) {
-        if (pcch) *pcch = 0;
-        return;
-    }
-    LONG n = std::min<LONG>(static_cast<LONG>(s.size()), cchMax - 1);
-    memcpy(buf, s.data(), static_cast<size_t>(n));
-    buf[n] = '\0';
-    if (pcch) *pcch = n;
-}
-
 }  // namespace pm
 
 using namespace pm;

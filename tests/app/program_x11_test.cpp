@@ -198,6 +198,28 @@ TEST_F(ProgramTest, SaveAsGifWritesWhatImageMagickReadsAsTheSamePixels) {
     ExpectClosesCleanly();
 }
 
+// Host names are UTF-8: the title shows their letters, and a letter typed into Save as goes
+// into the file's name as UTF-8 (not as one byte of another encoding).
+TEST_F(ProgramTest, NamesBeyondAsciiShowInTheTitleAndTypedOnesAreWrittenAsUtf8) {
+    const auto utf8 = [](const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); };
+    std::string folder = program.Folder() + utf8(u8"/ü dir");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    std::string picture = CopyOf(kHopper, utf8(u8"ü dir/bild ä.bmp"));
+    ASSERT_TRUE(program.Start({picture}));
+    EXPECT_TRUE(program.WaitForTitle(utf8(u8"Lumivane - bild ä.bmp"))) << program.Title();
+    program.Keys("alt+f a");   // Save as, in the picture's folder
+    program.Keys("ctrl+a");
+    program.Type("gr");
+    program.Keys("udiaeresis");
+    program.Type("n2.bmp");
+    program.Keys("Return");
+    std::string saved = folder + utf8(u8"/grün2.bmp");
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(saved); }, 10000)) << Shell("ls -b '" + folder + "'");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/gr\xFCn2.bmp"));
+    EXPECT_TRUE(program.WaitForTitle(utf8(u8"Lumivane - grün2.bmp"))) << program.Title();
+    ExpectClosesCleanly();
+}
+
 TEST_F(ProgramTest, EnlargeReduceThroughItsDialogMakesANewLevelOfTheNewSize) {
     std::string picture = CopyOf(kHopper, "hopper.bmp");
     ASSERT_TRUE(program.Start({picture}));
