@@ -27,7 +27,7 @@ MRESULT EntryCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM, bool* handled)
         return MRFROMLONG(was);
     }
     case EM_SETSEL: {
-        int first = SHORT1FROMMP(mp1), last = SHORT2FROMMP(mp1);
+        int first = QtPosition(edit->text(), SHORT1FROMMP(mp1)), last = QtPosition(edit->text(), SHORT2FROMMP(mp1));
         if (last < first) std::swap(first, last);
         edit->setSelection(first, last - first);
         return MRFROMLONG(TRUE);
@@ -35,7 +35,7 @@ MRESULT EntryCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM, bool* handled)
     case EM_QUERYSEL: {
         int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
         int end = edit->hasSelectedText() ? edit->selectionEnd() : start;
-        return MRFROM2SHORT(start, end);
+        return MRFROM2SHORT(HostOffset(edit->text(), start), HostOffset(edit->text(), end));
     }
     case EM_SETREADONLY: {
         bool old = edit->isReadOnly();
@@ -47,7 +47,7 @@ MRESULT EntryCtl::Message(Window*, ULONG msg, MPARAM mp1, MPARAM, bool* handled)
     case EM_COPY: edit->copy(); return MRFROMLONG(TRUE);
     case EM_PASTE: edit->paste(); return MRFROMLONG(TRUE);
     case EM_CLEAR: edit->del(); return MRFROMLONG(TRUE);
-    case EM_SETFIRSTCHAR: edit->setCursorPosition(SHORT1FROMMP(mp1)); return MRFROMLONG(TRUE);
+    case EM_SETFIRSTCHAR: edit->setCursorPosition(QtPosition(edit->text(), SHORT1FROMMP(mp1))); return MRFROMLONG(TRUE);
     case EM_QUERYFIRSTCHAR: return MRFROMLONG(0);
     case EM_SETINSERTMODE: return MRFROMLONG(TRUE);
     default:

@@ -56,6 +56,17 @@ void AppendUtf8(std::string* out, char32_t cp) {
 
 bool IsEscape(char16_t u) { return u >= kEscape + 0x80 && u <= kEscape + 0xFF; }
 
+bool IsPairAt(const QString& s, qsizetype i) {
+    return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+}
+
+// The bytes the character starting at s[i] takes as host text, and the units it takes in s.
+int HostBytesAt(const QString& s, qsizetype i, int* units) {
+    char16_t u = s[i].unicode();
+    *units = IsPairAt(s, i) ? 2 : 1;
+    return (u < 0x80 || IsEscape(u)) ? 1 : u < 0x800 ? 2 : *units == 2 ? 4 : 3;
+}
+
 // Drops characters before the cursor (what was just typed or pasted), then from the end,
 // until the text fits the limit.
 class ByteLimit : public QValidator {
@@ -107,7 +118,7 @@ std::string HostString(const QString& s) {
         char16_t u = s[i].unicode();
         if (u < 0x80) {
             out += static_cast<char>(u);
-        } else if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+        } else if (IsPairAt(s, i)) {
             AppendUtf8(&out, QChar::surrogateToUcs4(u, s[i + 1].unicode()));
             ++i;
         } else if (IsEscape(u)) {
@@ -124,6 +135,18 @@ QString QtText(std::string_view host) {
     s.replace("&", "&&");
     s.replace("~", "&");
     return s;
+}
+
+int QtPosition(const QString& s, int offset) {
+    int i = 0;
+    for (int bytes = 0, units = 0; i < s.size() && bytes < offset; i += units) bytes += HostBytesAt(s, i, &units);
+    return i;
+}
+
+int HostOffset(const QString& s, int position) {
+    int bytes = 0;
+    for (int i = 0, units = 0; i < std::min<int>(position, static_cast<int>(s.size())); i += units) bytes += HostBytesAt(s, i, &units);
+    return bytes;
 }
 
 size_t Utf8Prefix(std::string_view s, size_t limit) {

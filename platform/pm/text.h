@@ -20,6 +20,12 @@ std::string HostString(const QString& s);
 QString QtText(std::string_view host);   // as QtString, with "~" mnemonics as Qt's "&"
 inline QString QtText(PCSZ psz) { return QtText(std::string_view(psz ? psz : "")); }
 
+// Offsets of the interface count the bytes of the host text: the position in s of a byte
+// offset (after the character it falls inside; the end when past it), and the offset of a
+// position.
+int QtPosition(const QString& s, int offset);
+int HostOffset(const QString& s, int position);
+
 // The length of the longest start of s within limit bytes that does not end inside a UTF-8
 // character.
 size_t Utf8Prefix(std::string_view s, size_t limit);

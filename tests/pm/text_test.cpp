@@ -183,6 +183,22 @@ TEST_F(Texts, TextLimitsCountBytesAndDropWholeCharacters) {
     }
 }
 
+TEST_F(Texts, SelectionOffsetsCountBytes) {
+    WinSetWindowText(Item(kEntry), Bytes(u8"äb画c").c_str());   // bytes 0-2, 2, 3-5, 6
+    struct Case {
+        USHORT first, last;
+        const char8_t* selected;
+        USHORT queriedFirst, queriedLast;
+    };
+    const Case cases[] = {{2, 6, u8"b画", 2, 6}, {0, 0x7FFF, u8"äb画c", 0, 7}, {6, 2, u8"b画", 2, 6},
+                          {1, 4, u8"b画", 2, 6}};   // offsets inside a character take it whole
+    for (const Case& c : cases) {
+        Msg(kEntry, EM_SETSEL, MPFROM2SHORT(c.first, c.last));
+        EXPECT_EQ(Edit()->selectedText(), QString::fromUtf8(c.selected)) << c.first << "-" << c.last;
+        EXPECT_EQ(LONGFROMMR(Msg(kEntry, EM_QUERYSEL)), LONGFROMMR(MRFROM2SHORT(c.queriedFirst, c.queriedLast)));
+    }
+}
+
 TEST_F(Texts, SortedInsertionsKeepAsciiOrderAndPlaceOtherLettersAfterIt) {
     const char8_t* texts[] = {u8"Zebra", u8"äpfel", u8"apfel", u8"Öl", u8"bild", u8"Apfel 2"};
     for (const char8_t* t : texts) Msg(kList, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), const_cast<char*>(Bytes(t).c_str()));
