@@ -74,9 +74,10 @@ void Copy(HWND hwnd, PWINDATA pw) {
     if (pw->cCopies++ == 0) SetStatusFlags(hwnd, pw, ST_COPYING, 0);
 }
 
+// The open picture is closed only when the clipboard's picture has been read: a failed paste
+// leaves it and its levels as they were.
 void Paste(HWND hwnd, PWINDATA pw) {
     if (pw->fsStatus & ST_LOADMASK) return;
-    WinSendMsg(hwnd, UM_CLOSEDOC, 0, 0);
     SetStatusFlags(hwnd, pw, ST_PASTING, 0);
     ReadClipboardFor(pw, UM_LOADDONE, IDM_PASTE);   // the load result makes it the new picture
 }

@@ -154,12 +154,13 @@ void DocStartReadDone(HWND hwnd, PWINDATA pw) {
 }
 
 void DocLoadDone(HWND hwnd, PWINDATA pw, PREQUEST preq) {
-    RTASSERT(pw->cEdits == -1);
     pw->fsStatus &= ~static_cast<ULONG>(ST_LOADMASK);
     WinSendMsg(hwnd, UM_STATUS, nullptr, nullptr);
     if (preq->rc != 0) {
         ReportLoadFailure(hwnd, preq);
     } else {
+        if (PictureOpen(pw)) WinSendMsg(hwnd, UM_CLOSEDOC, nullptr, nullptr);   // a paste replaces it now
+        RTASSERT(pw->cEdits == -1);
         if (preq->szFileName[0] != '\0') CopyPath(pw->szFile, preq->szFileName);
         pw->iConvert = CONV_ORIGINAL;
         pw->idFormat = preq->idFormat;

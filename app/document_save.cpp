@@ -63,7 +63,14 @@ void DocSaveAs(HWND hwnd, PWINDATA pw) {
 
 void DocSaveDone(HWND hwnd, PWINDATA pw, PREQUEST preq) {
     MasterRelease(pw, preq->id);
-    if (preq->rc != 0) ReportError(hwnd, "Error saving file.", preq->rc, &preq->perrinfo);
+    if (preq->rc != 0) {
+        // Nothing was written: the title keeps saying that the picture differs from its file.
+        if (PictureOpen(pw) && pw->cModified == 0) {
+            pw->cModified = 1;
+            WinSendMsg(hwnd, UM_TITLE, nullptr, nullptr);
+        }
+        ReportError(hwnd, "Error saving file.", preq->rc, &preq->perrinfo);
+    }
     FreeRequest(preq);
     if (--pw->cSaves == 0) SetStatusFlags(hwnd, pw, 0, ST_SAVING);
 }

@@ -139,7 +139,10 @@ TEST_F(MainWindowTest, AFailedSaveSaysSoAndKeepsTheHistoryCollapsed) {
     EXPECT_EQ(seen.text.rfind("Error saving file.", 0), 0u) << seen.text;
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     EXPECT_EQ(pw->cEdits, 0);
-    EXPECT_EQ(pw->cModified, 0);
+    EXPECT_NE(pw->cModified, 0) << "the picture still differs from its file";
+    CHAR szTitle[CCHMAXPATH + 32];
+    WinQueryWindowText(pw->hwndFrame, sizeof szTitle, szTitle);
+    EXPECT_STREQ(szTitle, "Lumivane - lumivane-blocked.bmp*");
     EXPECT_TRUE(PumpUntil([&] { return pw->cSaves == 0 && !(pw->fsStatus & ST_SAVING); }));
     std::filesystem::remove(blocked);
 }

@@ -112,6 +112,26 @@ TEST_F(ProgramTest, PasteFlagAndAFileShowTheFile) {
     }
 }
 
+// A paste that fails (the offered picture cannot be read) leaves the open picture and its edit.
+TEST_F(ProgramTest, AFailedPasteKeepsThePictureAndItsEdits) {
+    std::string mirrored = program.Folder() + "/mirrored.png", junk = program.Folder() + "/junk.png";
+    ASSERT_EQ(std::system(("timeout 20 convert " + kHopper + " -flop " + mirrored).c_str()), 0);
+    ASSERT_EQ(std::system(("head -c 5000 /dev/urandom > " + junk).c_str()), 0);
+    Picture expected;
+    ASSERT_TRUE(ReadPicture(mirrored, &expected));
+    ClipboardOffer offer(junk, "image/png");
+    ASSERT_TRUE(offer.Offered());
+    ASSERT_TRUE(program.Start({kHopper}));
+    ASSERT_TRUE(program.WaitForTitle("Lumivane - hopper_rle8.bmp"));
+    program.Keys("alt+e r");   // Mirror
+    ASSERT_TRUE(program.WaitForTitle("Lumivane - hopper_rle8.bmp*"));
+    program.Keys("shift+Insert");
+    EXPECT_TRUE(program.AnswerMessageBox("Lumivane - Error"));
+    EXPECT_TRUE(program.WaitForTitle("Lumivane - hopper_rle8.bmp*"));
+    EXPECT_TRUE(program.WaitUntilShowing(expected));
+    ExpectClosesCleanly();
+}
+
 TEST_F(ProgramTest, CtrlCCopiesForOtherProgramsAndCtrlVPastesBack) {
     Picture expected;
     ASSERT_TRUE(ReadPicture(kHopper, &expected));
