@@ -78,12 +78,17 @@ TEST_F(FrameX11, SizeToFitKeepsTheDecoratedFrameInTheWorkArea) {
     std::vector<int> work = PropertyNumbers("-root _NET_WORKAREA");
     const bool managed = ManagerRunning();
     if (managed && work.size() == 4) area = Rect{work[0], work[1], work[2], work[3]};
-    Xdo("key ctrl+z");
     // Larger than the screen both ways: the fitted frame fills the work area, decorations and all
-    // under a window manager, the screen itself without one.
+    // under a window manager, the screen itself without one; again after the frame was moved.
     Rect last{};
-    EXPECT_TRUE(SettlesAt(started.win, area, &last, managed))
-        << "the frame " << (managed ? "with its decorations " : "") << "is at " << Show(last) << ", not " << Show(area);
+    for (const char* before : {"", "alt+F7 Right Right Down Return"}) {
+        SCOPED_TRACE(std::string("Size to fit after '") + before + "'");
+        if (*before) Xdo("key --delay 200 " + std::string(before));
+        usleep(500000);
+        Xdo("key ctrl+z");
+        EXPECT_TRUE(SettlesAt(started.win, area, &last, managed))
+            << "the frame " << (managed ? "with its decorations " : "") << "is at " << Show(last) << ", not " << Show(area);
+    }
 }
 
 // Keyboard move and size, through the accelerators and the system menu.
