@@ -59,6 +59,22 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
     }
 }
 
+// A Linux user's first tries answer on the terminal, with or without a display, and start nothing.
+TEST_F(ProgramTest, HelpAndVersionAnswerOnTheTerminal) {
+    struct Case {
+        const char* arg;
+        const char* begins;
+    } cases[] = {{"--help", "Usage: lumivane [-D] [-P] [PICTURE]\n"}, {"--version", "lumivane " LUMIVANE_VERSION_TEXT "\n"}};
+    for (const Case& c : cases) {
+        const char* pszOwn = std::getenv("DISPLAY");   // the test's own X server
+        for (const char* display : {"", pszOwn ? pszOwn : ""}) {
+            std::string out = Shell("env DISPLAY='" + std::string(display) + "' " + LUMIVANE_PROGRAM + " " + c.arg + "; echo \"rc=$?\"", 20);
+            EXPECT_EQ(out.rfind(c.begins, 0), 0u) << c.arg << ": " << out;
+            EXPECT_NE(out.find("rc=0"), std::string::npos) << c.arg << ": " << out;
+        }
+    }
+}
+
 TEST_F(ProgramTest, FileOpenFromTheKeyboardInBothDialogsShowsThePicture) {
     CopyOf(kHopper, "chosen.bmp");
     Picture expected;
