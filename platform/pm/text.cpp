@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QValidator>
+#include <algorithm>
 #include <cstring>
 
 namespace pm {
