@@ -49,13 +49,17 @@ TEST_F(ProgramTest, ShowsThePictureItWasStartedWithByHostOrDriveName) {
     }
 }
 
+// Also when the program ends this early again and again: the work it starts ahead of the
+// window system (loading libraries on threads) must not abort the exit.
 TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
     for (const char* display : {"", ":97531"}) {
         std::string command = "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY='" + std::string(display) + "' " + LUMIVANE_PROGRAM + " 2>&1; echo \"rc=$?\"";
-        std::string out = Shell(command, 20);
-        EXPECT_NE(out.find("rc=1"), std::string::npos) << display << ": " << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << display << ": one line, then the status: " << out;
-        EXPECT_EQ(out.rfind("lumivane: ", 0), 0u) << out;
+        for (int i = 0; i < 20; ++i) {
+            std::string out = Shell(command, 20);
+            ASSERT_NE(out.find("rc=1"), std::string::npos) << display << ", run " << i << ": " << out;
+            ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << display << ": one line, then the status: " << out;
+            ASSERT_EQ(out.rfind("lumivane: ", 0), 0u) << out;
+        }
     }
 }
 
