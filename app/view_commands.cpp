@@ -4,26 +4,26 @@
 
 namespace {
 
-// The frame rectangle of the scaled picture around the client's centre, moved onto the desktop.
+// The frame rectangle of the scaled picture around the client's centre, moved onto the desktop
+// (the part of it where the frame keeps its window manager's decorations in view).
 void SizeToFit(HWND hwnd, PWINDATA pw) {
     RECTL rclDesk;
-    WinQueryWindowRect(HWND_DESKTOP, &rclDesk);
-    const LONG cxDesk = rclDesk.xRight - rclDesk.xLeft, cyDesk = rclDesk.yTop - rclDesk.yBottom;
+    PmQueryWorkArea(pw->hwndFrame, &rclDesk);
     POINTL ptlCentre{pw->cxClient / 2, pw->cyClient / 2};
     WinMapWindowPoints(hwnd, HWND_DESKTOP, &ptlCentre, 1);
     RECTL r{ptlCentre.x - pw->cxScaled / 2, ptlCentre.y - pw->cyScaled / 2, 0, 0};
     r.xRight = r.xLeft + pw->cxScaled;
     r.yTop = r.yBottom + pw->cyScaled;
     WinCalcFrameRect(pw->hwndFrame, &r, FALSE);
-    if (r.xLeft < 0) WinOffsetRect(pw->hab, &r, -r.xLeft, 0);
-    if (r.yBottom < 0) WinOffsetRect(pw->hab, &r, 0, -r.yBottom);
-    if (r.xRight > cxDesk) {
-        r.xLeft = std::max<LONG>(0, r.xLeft + cxDesk - r.xRight);
-        r.xRight = cxDesk;
+    if (r.xLeft < rclDesk.xLeft) WinOffsetRect(pw->hab, &r, rclDesk.xLeft - r.xLeft, 0);
+    if (r.yBottom < rclDesk.yBottom) WinOffsetRect(pw->hab, &r, 0, rclDesk.yBottom - r.yBottom);
+    if (r.xRight > rclDesk.xRight) {
+        r.xLeft = std::max<LONG>(rclDesk.xLeft, r.xLeft + rclDesk.xRight - r.xRight);
+        r.xRight = rclDesk.xRight;
     }
-    if (r.yTop > cyDesk) {
-        r.yBottom = std::max<LONG>(0, r.yBottom + cyDesk - r.yTop);
-        r.yTop = cyDesk;
+    if (r.yTop > rclDesk.yTop) {
+        r.yBottom = std::max<LONG>(rclDesk.yBottom, r.yBottom + rclDesk.yTop - r.yTop);
+        r.yTop = rclDesk.yTop;
     }
     WinSetWindowPos(pw->hwndFrame, 0, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
                     SWP_RESTORE | SWP_MOVE | SWP_SIZE);

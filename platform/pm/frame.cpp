@@ -165,6 +165,10 @@ MRESULT FrameSysCommand(Window* w, USHORT cmd) {
     case SC_MINIMIZE: WinSetWindowPos(h, 0, 0, 0, 0, 0, SWP_MINIMIZE); return nullptr;
     case SC_MAXIMIZE: WinSetWindowPos(h, 0, 0, 0, 0, 0, SWP_MAXIMIZE); return nullptr;
     case SC_RESTORE: WinSetWindowPos(h, 0, 0, 0, 0, 0, SWP_RESTORE); return nullptr;
+    case SC_MOVE:
+    case SC_SIZE:
+        if (w->widget && !AskManagerToMoveOrSize(w->widget, cmd == SC_SIZE)) MoveOrSizeWithKeys(w, cmd == SC_SIZE);
+        return nullptr;
     case SC_HELPINDEX:
     case SC_HELPEXTENDED:
     case SC_HELPKEYS: {
@@ -247,6 +251,28 @@ bool TranslateAccelerator(Window* top, int qtKey, Qt::KeyboardModifiers mods, co
         ULONG msg = (a.fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : (a.fs & AF_HELP) ? WM_HELP : WM_COMMAND;
         if (msg == WM_COMMAND && AcceleratedItemDisabled(frame, a.cmd)) return true;
         WinPostMsg(frame->handle, msg, MPFROMSHORT(a.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return true;
+    }
+    return false;
+}
+
+// The keys the system menu shows beside its items.
+bool FrameSystemKey(Window* top, int qtKey, Qt::KeyboardModifiers mods) {
+    static const struct {
+        int key;
+        USHORT cmd;
+    } kKeys[] = {{Qt::Key_F4, SC_CLOSE}, {Qt::Key_F5, SC_RESTORE}, {Qt::Key_F7, SC_MOVE},
+                 {Qt::Key_F8, SC_SIZE}, {Qt::Key_F9, SC_MINIMIZE}, {Qt::Key_F10, SC_MAXIMIZE}};
+    if ((mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::AltModifier) return false;
+    Window* frame = FrameOf(top);
+    if (frame == nullptr || Control(frame, FID_SYSMENU) == nullptr) return false;
+    for (const auto& k : kKeys) {
+        if (k.key != qtKey) continue;
+        // Restore, Minimize and Maximize are marked by the frame's state only when the menu
+        // opens, and do nothing where they do not apply; the others the program may disable.
+        bool stateItem = k.cmd == SC_RESTORE || k.cmd == SC_MINIMIZE || k.cmd == SC_MAXIMIZE;
+        if (stateItem || !AcceleratedItemDisabled(frame, k.cmd))
+            WinPostMsg(frame->handle, WM_SYSCOMMAND, MPFROMSHORT(k.cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return true;
     }
     return false;

@@ -134,6 +134,10 @@ BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient);
 // user profile.
 BOOL WinStoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd);
 BOOL WinRestoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd);
+// The rectangle of the desktop a frame's rectangle may take so that the frame, with the
+// decorations a window manager draws around it, stays within the work area (the desktop less
+// the manager's panels). Without a window manager it is the desktop rectangle.
+BOOL PmQueryWorkArea(HWND hwndFrame, PRECTL prcl);
 
 // ---- Menus and accelerators --------------------------------------------------------------
 HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);

@@ -174,6 +174,9 @@ void GiveFocusOnActivation(Window* frame);
 bool FillsScreenWhenMaximized(Window* w);   // a frame without its title bar: full screen
 bool WindowManagerRunning();   // on X11: an EWMH window manager decorates the windows
 void AskManagerForFullScreen(QWidget* top);
+bool AskManagerToMoveOrSize(QWidget* top, bool size);   // false when no manager offers it
+void MoveOrSizeWithKeys(Window* frame, bool size);   // the system menu's Move and Size, ours
+bool FrameSystemKey(Window* top, int qtKey, Qt::KeyboardModifiers mods);   // Alt+F4 ... Alt+F10
 void UpdateSystemButton(Window* frame);   // shown only where no window manager decorates
 HWND CreateSystemMenu(Window* frame);
 void InstallKeyFilter();

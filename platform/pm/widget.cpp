@@ -98,6 +98,7 @@ bool FrameKey(Window* top, QKeyEvent* ke) {
     if (top->isDialog || top->cls->kind != Kind::Frame) return false;
     Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (ke->key() == Qt::Key_F10 && mods == Qt::NoModifier) return OpenMenuBar(top);
+    if (FrameSystemKey(top, ke->key(), mods)) return true;
     bool sysKey = (ke->key() == Qt::Key_Space && mods == Qt::AltModifier) ||
                   (ke->key() == Qt::Key_Escape && mods == Qt::ShiftModifier);
     if (!sysKey || !top->widget) return false;

@@ -1,7 +1,11 @@
 // Storing and restoring a frame's place, size and minimised or maximised state in the user
-// profile. The restored rectangle is kept on the screen.
+// profile. The restored rectangle is kept on the screen. Where a frame may go so that the
+// window manager's decorations stay on the desktop too.
 #include <algorithm>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/pm/pmcore.h"
 
@@ -49,6 +53,22 @@ BOOL WinRestoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
     p.y = std::clamp<LONG>(p.y, 0, sh - p.cy);
     if (!WinSetWindowPos(hwnd, 0, p.x, p.y, p.cx, p.cy, SWP_MOVE | SWP_SIZE)) return FALSE;
     if (p.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, p.fl & (SWP_MINIMIZE | SWP_MAXIMIZE));
+    return TRUE;
+}
+
+BOOL PmQueryWorkArea(HWND hwndFrame, PRECTL prcl) {
+    Window* w = FindWindow(hwndFrame);
+    if (w == nullptr || prcl == nullptr) return FALSE;
+    const LONG sw = ScreenWidth(), sh = ScreenHeight();
+    *prcl = RECTL{0, 0, sw, sh};
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || !WindowManagerRunning()) return TRUE;
+    // The decorations the manager drew around the frame when it last placed it.
+    QMargins decorations;
+    if (w->widget && w->widget->isWindow() && w->widget->windowHandle()) decorations = w->widget->windowHandle()->frameMargins();
+    QRect area = screen->availableGeometry().marginsRemoved(decorations).translated(-screen->geometry().topLeft());
+    if (area.isEmpty()) return TRUE;
+    *prcl = RECTL{area.left(), sh - area.top() - area.height(), area.left() + area.width(), sh - area.top()};
     return TRUE;
 }
 

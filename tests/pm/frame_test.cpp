@@ -314,3 +314,69 @@ TEST_F(FrameFixture, SystemMenuOffersOnlyWhatTheWindowStateAllows) {
     ASSERT_TRUE(PumpUntil([&] { return (PosOf(frame).fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) == 0; }));
     EXPECT_FALSE(OpenSystemMenu(client).restore) << "restored, it is normal again";
 }
+
+namespace {
+std::vector<USHORT> sysCommands;
+PFNWP sysPrevious = nullptr;
+
+// Keeps the frame's system commands instead of carrying them out.
+MRESULT SysCommandRecorder(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_SYSCOMMAND) return sysPrevious(hwnd, msg, mp1, mp2);
+    sysCommands.push_back(SHORT1FROMMP(mp1));
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(FrameFixture, AltFunctionKeysAreTheSystemMenusItems) {
+    sysPrevious = WinSubclassWindow(frame, SysCommandRecorder);
+    sysCommands.clear();
+    WinSetFocus(HWND_DESKTOP, client);
+    ASSERT_TRUE(PumpUntil([] { return QApplication::focusWidget() != nullptr; }));
+    const struct {
+        Qt::Key key;
+        USHORT cmd;
+    } keys[] = {{Qt::Key_F4, SC_CLOSE}, {Qt::Key_F5, SC_RESTORE}, {Qt::Key_F7, SC_MOVE},
+                {Qt::Key_F8, SC_SIZE}, {Qt::Key_F9, SC_MINIMIZE}, {Qt::Key_F10, SC_MAXIMIZE}};
+    for (const auto& k : keys) {
+        sysCommands.clear();
+        QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+        EXPECT_TRUE(PumpUntil([] { return !sysCommands.empty(); }, 1000)) << "Alt+F" << (k.key - Qt::Key_F1 + 1);
+        if (!sysCommands.empty()) {
+            EXPECT_EQ(sysCommands[0], k.cmd) << "Alt+F" << (k.key - Qt::Key_F1 + 1);
+        }
+    }
+    // The program may take an item away; its key goes with it. Without Alt the key is the client's.
+    WinSendMsg(WinWindowFromID(frame, FID_SYSMENU), MM_SETITEMATTR, MPFROM2SHORT(SC_MOVE, TRUE),
+               MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    sysCommands.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    Pump(50);
+    EXPECT_TRUE(sysCommands.empty());
+    WinSubclassWindow(frame, sysPrevious);
+}
+
+// Without a window manager the frame moves and sizes itself by the arrow keys.
+TEST_F(FrameFixture, OwnKeyboardSizeStopsAtTheSmallestAndEscapePutsTheFrameBack) {
+    WinSetFocus(HWND_DESKTOP, client);
+    ASSERT_TRUE(PumpUntil([] { return QApplication::focusWidget() != nullptr; }));
+    QWidget* top = QApplication::focusWidget()->window();
+    top->setMinimumSize(380, 290);
+    const SWP start = PosOf(frame);
+    WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_SIZE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(top, Qt::Key_Left);
+        QTest::keyClick(top, Qt::Key_Up);
+    }
+    SWP small = PosOf(frame);
+    EXPECT_EQ(small.cx, 380) << "five steps of 8 would go below the smallest width";
+    EXPECT_EQ(small.cy, 290);
+    EXPECT_EQ(small.y + small.cy, start.y + start.cy) << "the top edge stays";
+    EXPECT_EQ(small.x, start.x);
+    EXPECT_TRUE(LogOf(WM_CHAR).empty()) << "the client saw the arrows";
+    QTest::keyClick(top, Qt::Key_Escape);
+    SWP back = PosOf(frame);
+    EXPECT_EQ(std::make_tuple(back.x, back.y, back.cx, back.cy), std::make_tuple(start.x, start.y, start.cx, start.cy));
+    QTest::keyClick(top, Qt::Key_Left);
+    EXPECT_EQ(PosOf(frame).cx, start.cx) << "after Escape the arrows are the window's again";
+}
