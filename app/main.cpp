@@ -58,6 +58,7 @@ int Run(const CMDLINE& cl, const std::string& programPath, const std::string& fi
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswerInformationOption(argc, argv)) return 0;
     PmPrepareStart();
     CMDLINE cl;
     ParseCommandLine(argc, argv, &cl);

@@ -14,6 +14,9 @@ struct CMDLINE {
 // (so that host paths stay names); their letters are folded to upper case by clearing bit 5.
 // Later non-option arguments are ignored.
 void ParseCommandLine(int argc, char** argv, CMDLINE* pcl);
+// "--help" or "--version" as the only argument: the answer goes to standard output and the
+// program starts nothing (read as option groups, the 'p' of "help" would ask for a paste).
+BOOL AnswerInformationOption(int argc, char** argv);
 
 // The log file for the program path: its extension (in the last component) replaced by
 // ".LOG", or ".LOG" appended when it has none.

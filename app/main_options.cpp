@@ -77,6 +77,27 @@ void ParseCommandLine(int argc, char** argv, CMDLINE* pcl) {
     }
 }
 
+BOOL AnswerInformationOption(int argc, char** argv) {
+    if (argc != 2) return FALSE;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("lumivane %s\n", LUMIVANE_VERSION_TEXT);
+        return TRUE;
+    }
+    if (std::strcmp(argv[1], "--help") != 0) return FALSE;
+    std::fputs(
+        "Usage: lumivane [-D] [-P] [PICTURE]\n"
+        "Shows and edits OS/2 and Windows bitmaps, GIF, PCX, TIFF, EPS previews, GEM IMG and\n"
+        "MacPaint pictures, and saves them as BMP, GIF, PCX or TIFF.\n"
+        "\n"
+        "  PICTURE  the picture to open: a host path (~/a.gif) or a drive-form name (C:\\PICS\\A.GIF)\n"
+        "  -P       paste the clipboard's picture at start (a PICTURE then opens in its place)\n"
+        "  -D       write the diagnostic log (beside the program, else in ~/.local/state/lumivane)\n"
+        "Option letters may be grouped (-dp) and may follow '/' (/p) instead of '-'.\n"
+        "  --help, --version  show this help or the version, and start nothing\n",
+        stdout);
+    return TRUE;
+}
+
 std::string LogFileName(const std::string& programPath) {
     size_t slash = programPath.find_last_of('/');
     size_t dot = programPath.find_last_of('.');

@@ -11,9 +11,11 @@
 #include <QGuiApplication>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -105,14 +107,46 @@ void FinishFontDatabase() {
 
 }  // namespace pm
 
+namespace {
+// The preparing threads still running. The process waits for them when it ends: exit() while
+// a thread is inside dlopen() or FcInit() runs the libraries' destructors under it and can
+// abort the process (a program that finds no display ends within a few milliseconds).
+std::mutex preparingLock;
+std::condition_variable preparingEnded;
+int cPreparing = 0;
+
+void Prepare(void (*work)()) {
+    {
+        std::lock_guard<std::mutex> guard(preparingLock);
+        ++cPreparing;
+    }
+    try {
+        std::thread([work] {
+            work();
+            std::lock_guard<std::mutex> guard(preparingLock);
+            if (--cPreparing == 0) preparingEnded.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: Qt does the same work itself when it starts.
+        std::lock_guard<std::mutex> guard(preparingLock);
+        --cPreparing;
+    }
+}
+
+void AwaitPreparation() {
+    std::unique_lock<std::mutex> lock(preparingLock);
+    preparingEnded.wait(lock, [] { return cPreparing == 0; });
+}
+
+bool fX11Ahead = false;
+}  // namespace
+
 extern "C" void PmPrepareStart(void) {
     static bool started = false;
     if (started) return;
     started = true;
-    try {
-        std::thread(LoadPlugins, X11PlatformAhead()).detach();
-        std::thread(FcInit).detach();
-    } catch (const std::system_error&) {
-        // No thread: Qt does the same work itself when it starts.
-    }
+    fX11Ahead = X11PlatformAhead();
+    std::atexit(AwaitPreparation);
+    Prepare([] { LoadPlugins(fX11Ahead); });
+    Prepare([] { FcInit(); });
 }

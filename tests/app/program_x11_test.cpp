@@ -49,13 +49,33 @@ TEST_F(ProgramTest, ShowsThePictureItWasStartedWithByHostOrDriveName) {
     }
 }
 
+// Also when the program ends this early again and again: the work it starts ahead of the
+// window system (loading libraries on threads) must not abort the exit.
 TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
     for (const char* display : {"", ":97531"}) {
         std::string command = "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY='" + std::string(display) + "' " + LUMIVANE_PROGRAM + " 2>&1; echo \"rc=$?\"";
-        std::string out = Shell(command, 20);
-        EXPECT_NE(out.find("rc=1"), std::string::npos) << display << ": " << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << display << ": one line, then the status: " << out;
-        EXPECT_EQ(out.rfind("lumivane: ", 0), 0u) << out;
+        for (int i = 0; i < 20; ++i) {
+            std::string out = Shell(command, 20);
+            ASSERT_NE(out.find("rc=1"), std::string::npos) << display << ", run " << i << ": " << out;
+            ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << display << ": one line, then the status: " << out;
+            ASSERT_EQ(out.rfind("lumivane: ", 0), 0u) << out;
+        }
+    }
+}
+
+// A Linux user's first tries answer on the terminal, with or without a display, and start nothing.
+TEST_F(ProgramTest, HelpAndVersionAnswerOnTheTerminal) {
+    struct Case {
+        const char* arg;
+        const char* begins;
+    } cases[] = {{"--help", "Usage: lumivane [-D] [-P] [PICTURE]\n"}, {"--version", "lumivane " LUMIVANE_VERSION_TEXT "\n"}};
+    for (const Case& c : cases) {
+        const char* pszOwn = std::getenv("DISPLAY");   // the test's own X server
+        for (const char* display : {"", pszOwn ? pszOwn : ""}) {
+            std::string out = Shell("env DISPLAY='" + std::string(display) + "' " + LUMIVANE_PROGRAM + " " + c.arg + "; echo \"rc=$?\"", 20);
+            EXPECT_EQ(out.rfind(c.begins, 0), 0u) << c.arg << ": " << out;
+            EXPECT_NE(out.find("rc=0"), std::string::npos) << c.arg << ": " << out;
+        }
     }
 }
 
